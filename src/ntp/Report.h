@@ -1,0 +1,40 @@
+#pragma once
+/// The seven text lines that describe one received NTP message.
+
+#include <array>
+#include <string>
+
+#include "ntp/NTPPacket.h"
+#include "platform/Types.h"
+#include "time/NTPTime.h"
+
+/// Names an IPv4 address given as dotted text: its host name, or the text itself.
+class NameLookup {
+public:
+    virtual ~NameLookup() = default;
+    virtual std::string Lookup(const std::string& dottedAddress) = 0;
+};
+
+using ReportLines = std::array<std::string, 7>;
+
+/// Longest line handed on; a longer first line (only a very long host name makes one) is cut.
+constexpr std::size_t kReportLineBuffer = 1024;
+/// Longest reference text kept, terminator included; a longer resolved name is cut.
+constexpr std::size_t kReferenceTextBuffer = 200;
+
+/// Decodes `header`, received from `sender` (network byte order) and read on the local
+/// clock at `t4`, into the report's lines: header fields, the four timestamps and T4 as
+/// local time, and offset and round-trip delay. At any stratum but 1 the reference is
+/// named through `names` first, then the sender.
+ReportLines FormatReport(int messageNumber, DWORD sender, const NTPPacket& header, const CNTPTime& t4,
+                         NameLookup& names);
+
+/// The name of a mode, "Unknown" for 0 through "reserved for private use" for 7.
+const char* ModeName(int mode);
+
+/// Poll as the report prints it: 2^exponent truncated to an int, so 0 for negative
+/// exponents; exponents of 31 and more, which an int cannot hold, give 2147483647.
+int PollSeconds(std::int8_t exponent);
+
+/// Dotted text of an IPv4 address given in network byte order.
+std::string DottedAddress(DWORD address);

@@ -1,0 +1,51 @@
+#include "AsyncSocket.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+
+CAsyncSocket::CAsyncSocket() = default;
+
+CAsyncSocket::~CAsyncSocket() {
+    m_notifier.reset();
+    if (m_hSocket != INVALID_SOCKET) close(m_hSocket);
+}
+
+BOOL CAsyncSocket::Socket(int nSocketType, long lEvent, int nProtocol, int nFamily) {
+    if (m_hSocket != INVALID_SOCKET) return FALSE;
+    m_hSocket = socket(nFamily, nSocketType | SOCK_NONBLOCK | SOCK_CLOEXEC, nProtocol);
+    if (m_hSocket == INVALID_SOCKET) return FALSE;
+    if (lEvent & FD_READ) {
+        m_notifier = std::make_unique<QSocketNotifier>(m_hSocket, QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { OnReceive(0); });
+    }
+    return TRUE;
+}
+
+BOOL CAsyncSocket::Bind(unsigned short nPort, const char* address) {
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(nPort);
+    sa.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (address != nullptr && inet_pton(AF_INET, address, &sa.sin_addr) != 1) return FALSE;
+    return bind(m_hSocket, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0 ? TRUE : FALSE;
+}
+
+int CAsyncSocket::SendTo(const void* buf, int len, const sockaddr* to, socklen_t toLen, int flags) {
+    if (len < 0) return SOCKET_ERROR;
+    const ssize_t sent = sendto(m_hSocket, buf, static_cast<size_t>(len), flags | MSG_NOSIGNAL, to, toLen);
+    return sent < 0 ? SOCKET_ERROR : static_cast<int>(sent);
+}
+
+int CAsyncSocket::ReceiveFrom(void* buf, int len, sockaddr* from, socklen_t* fromLen, int flags) {
+    if (len < 0) return SOCKET_ERROR;
+    // MSG_TRUNC makes recvfrom report the datagram's real length, so an oversized one is
+    // recognised instead of being taken as a shorter datagram.
+    const ssize_t got = recvfrom(m_hSocket, buf, static_cast<size_t>(len), flags | MSG_TRUNC, from, fromLen);
+    if (got < 0 || got > len) return SOCKET_ERROR;
+    return static_cast<int>(got);
+}
+
+void CAsyncSocket::OnReceive(int) {}

@@ -1,0 +1,37 @@
+#pragma once
+/// Reading the machine's UTC clock, broken down to the millisecond.
+
+#include "Types.h"
+
+struct SYSTEMTIME {
+    WORD wYear = 1970;
+    WORD wMonth = 1;  ///< 1..12
+    WORD wDayOfWeek = 4;
+    WORD wDay = 1;  ///< 1..31
+    WORD wHour = 0;
+    WORD wMinute = 0;
+    WORD wSecond = 0;
+    WORD wMilliseconds = 0;  ///< 0..999, truncated
+};
+
+/// Where clock readings come from. Abstract so tests can set the clock to any instant.
+class SystemClock {
+public:
+    virtual ~SystemClock() = default;
+    virtual void Read(SYSTEMTIME& st) = 0;
+};
+
+/// The current UTC date and time from the installed clock (the real one unless a test set another).
+void GetSystemTime(SYSTEMTIME* st);
+
+/// Installs `clock` as the source of GetSystemTime for as long as this object lives.
+class ScopedSystemClock {
+public:
+    explicit ScopedSystemClock(SystemClock& clock);
+    ~ScopedSystemClock();
+    ScopedSystemClock(const ScopedSystemClock&) = delete;
+    ScopedSystemClock& operator=(const ScopedSystemClock&) = delete;
+
+private:
+    SystemClock* m_previous;
+};

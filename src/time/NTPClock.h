@@ -1,0 +1,20 @@
+#pragma once
+/// The machine's UTC clock as an NTP instant, and the calendar arithmetic beneath it.
+
+#include <cstdint>
+
+#include "time/NTPTime.h"
+
+/// 366 for a leap year of the Gregorian calendar, 365 otherwise.
+int DaysInYear(int year);
+
+/// The clock's reading as seconds since 1970-01-01 00:00:00 UTC (no leap seconds) and
+/// its milliseconds (0..999), worked out from the broken-down UTC date and time.
+void GetSecondsSince1970(std::int64_t& seconds, std::uint16_t& milliseconds);
+
+/// Reads the clock. Stateless; each operation that needs the time makes its own.
+class CNTPClock {
+public:
+    /// The current UTC time to the millisecond, in [0, 2^32): seconds wrap in 2036.
+    CNTPTime Now();
+};

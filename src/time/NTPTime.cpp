@@ -1,0 +1,63 @@
+#include "NTPTime.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "TimeConstants.h"
+
+namespace {
+
+/// The one buffer every Format call writes into.
+char g_formatBuffer[80];
+
+constexpr const char* kInvalid = "Invalid";
+
+}  // namespace
+
+bool TruncateToInt64(double value, std::int64_t& result) {
+    // -2^63 is representable; 2^63 is the first double past the range. NaN fails both tests.
+    if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0)) return false;
+    result = static_cast<std::int64_t>(value);
+    return true;
+}
+
+CNTPTime::CNTPTime(std::uint32_t seconds, std::uint32_t fraction)
+    : m_time(static_cast<double>(seconds) + static_cast<double>(fraction) / kFractionDivisor) {}
+
+int CNTPTime::GetMilliseconds() const {
+    // For a clock reading (0 <= m_time < 2^32) the whole seconds are exact in a double and
+    // this is (m_time - seconds) * 1000 truncated. The fractional part is exact for every
+    // finite double, so larger and negative values get a defined answer as well.
+    if (!std::isfinite(m_time)) return 0;
+    return static_cast<int>((m_time - std::trunc(m_time)) * kMillisecondsPerSecond);
+}
+
+const char* CNTPTime::Format() const {
+    std::int64_t whole = 0;
+    if (!TruncateToInt64(m_time, whole) || whole < kNTPTo1970Seconds) return kInvalid;
+    const time_t since1970 = static_cast<time_t>(whole - kNTPTo1970Seconds);
+    const auto ms = static_cast<unsigned short>((m_time - static_cast<double>(whole)) * kMillisecondsPerSecond);
+    std::tm local{};
+    if (localtime_r(&since1970, &local) == nullptr) return kInvalid;
+    // The year is widened so that a far-future year cannot overflow an int.
+    std::snprintf(g_formatBuffer, sizeof g_formatBuffer, "%lld/%02d/%02d %02d:%02d:%02d.%03d",
+                  static_cast<long long>(local.tm_year) + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                  local.tm_min, local.tm_sec, static_cast<int>(ms));
+    return g_formatBuffer;
+}
+
+CNTPTime operator-(CNTPTime left, CNTPTime right) {
+    left.m_time -= right.m_time;
+    return left;
+}
+
+CNTPTime operator+(CNTPTime left, CNTPTime right) {
+    left.m_time += right.m_time;
+    return left;
+}
+
+CNTPTime operator/(CNTPTime value, int divisor) {
+    value.m_time /= static_cast<double>(divisor);
+    return value;
+}

@@ -1,0 +1,20 @@
+#pragma once
+/// The fixed numbers of NTP time arithmetic, kept in one place.
+
+#include <cstdint>
+
+/// Seconds from 1900-01-01 00:00:00 UTC (NTP era 0) to 1970-01-01 00:00:00 UTC.
+constexpr std::int64_t kNTPTo1970Seconds = 2208988800LL;
+
+/// Turns a 32-bit fraction word into seconds. Deliberately 2^32 - 1, not 2^32, so a
+/// fraction of 0xFFFFFFFF is exactly one second.
+constexpr double kFractionDivisor = 4294967295.0;
+
+/// Whole milliseconds times this give a fraction word. Deliberately the integer 4294967,
+/// not 4294967.296, so 999 ms still fit in 32 bits.
+constexpr std::uint32_t kFractionPerMillisecond = 4294967U;
+
+constexpr double kMillisecondsPerSecond = 1000.0;
+
+/// 2^32: the first value a clock reading never reaches.
+constexpr double kTwoTo32 = 4294967296.0;

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "ntp/NTPPacket.h"
+#include "support/FakeClock.h"
+#include "time/NTPClock.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes Sent(const NTPBuffer& buffer) { return Bytes(buffer.begin(), buffer.begin() + kNTPHeaderLength); }
+
+Bytes Slice(const NTPBuffer& buffer, int from, int length) {
+    return Bytes(buffer.begin() + from, buffer.begin() + from + length);
+}
+
+CNTPTime ClockAt(int ms) {
+    FakeClock clock(2010, 3, 15, 8, 30, 45, ms);
+    return CNTPClock().Now();
+}
+
+TEST(ClientRequest, IsByteExactForTheExampleInstant) {
+    const NTPBuffer request = BuildClientRequest(ClockAt(500));
+    const Bytes expected = {
+        0x1B, 0x0E, 0x01, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0x4C, 0x4F, 0x43, 0x4C,
+        0xCF, 0x48, 0x6E, 0xB5, 0x7F, 0xFF, 0xFF, 0x6C,  // reference
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // originate, receive
+        0xCF, 0x48, 0x6E, 0xB5, 0x7F, 0xFF, 0xFF, 0x6C,  // transmit
+    };
+    EXPECT_EQ(Sent(request), expected);
+    EXPECT_EQ(Slice(request, 48, 20), Bytes(20, 0)) << "the unsent tail stays zero";
+}
+
+struct FractionCase {
+    int ms;
+    std::uint32_t fraction;
+};
+
+TEST(ClientRequest, TransmitFractionIsTruncatedMillisecondsTimes4294967) {
+    for (const FractionCase& c : {FractionCase{0, 0}, {1, 0}, {2, 0x00418937}, {500, 0x7FFFFF6C},
+                                  {999, 999U * 4294967U}}) {
+        const NTPBuffer request = BuildClientRequest(ClockAt(c.ms));
+        std::uint32_t word = 0;
+        std::memcpy(&word, request.data() + 44, 4);
+        EXPECT_EQ(ntohl(word), c.fraction) << c.ms;
+    }
+}
+
+/// A received request with the given first byte and a transmit timestamp of `transmit`.
+NTPPacket Request(std::uint8_t byte0, const Bytes& transmit) {
+    unsigned char bytes[48] = {};
+    bytes[0] = byte0;
+    bytes[1] = 3;
+    bytes[2] = 0xFA;
+    std::memset(bytes + 16, 0xAB, 24);  // reference, originate, receive: never copied
+    std::memcpy(bytes + 40, transmit.data(), 8);
+    return ReadPacket(bytes);
+}
+
+struct ReplyCase {
+    std::uint8_t requestByte0;
+    std::uint8_t replyByte0;
+    Bytes transmit;
+};
+
+TEST(Reply, CarriesVersion3TheAnsweringModeAndTheEchoedTransmit) {
+    const CNTPTime received = ClockAt(500);
+    const CNTPTime transmitted = ClockAt(750);
+    const Bytes receivedWire = {0xCF, 0x48, 0x6E, 0xB5, 0x7F, 0xFF, 0xFF, 0x6C};
+    const Bytes transmittedWire = {0xCF, 0x48, 0x6E, 0xB5, 0xBF, 0xFF, 0xFF, 0x22};
+    const ReplyCase cases[] = {
+        {0x1B, 0x1C, {0xCF, 0x48, 0x6E, 0xB4, 0x01, 0x02, 0x03, 0x04}},  // v3 client
+        {0x23, 0x1C, {0xE0, 0, 0, 0, 0, 0, 0, 1}},                      // v4 client
+        {0xE3, 0x1C, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},  // LI 3, v4 client, odd time
+        {0x0B, 0x1C, {0, 0, 0, 0, 0, 0, 0, 0}},                          // v1 client, zero transmit
+        {0x19, 0x1A, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0}},  // symmetric active
+        {0x21, 0x1A, {0, 0, 0, 1, 0, 0, 0, 0}},                          // v4 symmetric active
+    };
+    for (const ReplyCase& c : cases) {
+        const NTPBuffer reply = BuildReply(received, transmitted, Request(c.requestByte0, c.transmit));
+        SCOPED_TRACE(c.requestByte0);
+        EXPECT_EQ(Slice(reply, 0, 16), (Bytes{c.replyByte0, 0x0E, 0x01, 0xF8, 0, 0, 0, 0, 0, 0, 0, 0, 0x4C, 0x4F,
+                                              0x43, 0x4C}));
+        EXPECT_EQ(Slice(reply, 16, 8), receivedWire) << "reference equals receive";
+        EXPECT_EQ(Slice(reply, 24, 8), c.transmit) << "originate is the request's transmit, byte for byte";
+        EXPECT_EQ(Slice(reply, 32, 8), receivedWire);
+        EXPECT_EQ(Slice(reply, 40, 8), transmittedWire);
+        EXPECT_EQ(Slice(reply, 48, 20), Bytes(20, 0));
+    }
+}
+
+TEST(Header, ByteZeroFields) {
+    EXPECT_EQ(Mode(0x1C), 4);
+    EXPECT_EQ(LeapIndicator(0x1C), 0);
+    EXPECT_EQ(VersionNumber(0x1C), 3);
+    EXPECT_EQ(Mode(0xE3), 3);
+    EXPECT_EQ(LeapIndicator(0xE3), 3);
+    EXPECT_EQ(VersionNumber(0xE3), 4);
+}
+
+TEST(Header, OnlyTheThreeNTPLengthsCount) {
+    for (int length = -1; length <= 1100; ++length)
+        EXPECT_EQ(IsNTPLength(length), length == 48 || length == 52 || length == 68) << length;
+}
+
+TEST(Header, DecodesFieldsUnsignedAndExact) {
+    EXPECT_EQ(DecodeTimestamp({htonl(5), htonl(0xFFFFFFFF)}).m_time, 6.0);
+    EXPECT_EQ(DecodeTimestamp({htonl(0xFFFFFFFF), htonl(0xFFFFFFFF)}).m_time, 4294967296.0);
+    EXPECT_EQ(DecodeShortFixed(htonl(0x80000000)), 32768.0);
+    EXPECT_EQ(DecodeShortFixed(htonl(0x00010000)), 1.0);
+    EXPECT_EQ(PowerOfTwo(static_cast<std::int8_t>(0xFA)), 0.015625);
+    EXPECT_EQ(PowerOfTwo(static_cast<std::int8_t>(0xF8)), 0.00390625);
+    EXPECT_EQ(PowerOfTwo(-128), std::ldexp(1.0, -128));
+    EXPECT_EQ(PowerOfTwo(127), std::ldexp(1.0, 127));
+}
+
+TEST(Header, EncodingRoundTripsThroughTheWire) {
+    const NTPTimestamp wire = EncodeTimestamp(ClockAt(500));
+    EXPECT_EQ(ntohl(wire.seconds), 0xCF486EB5U);
+    EXPECT_EQ(DecodeTimestamp(wire).m_time, ClockAt(500).m_time);
+}
+
+}  // namespace

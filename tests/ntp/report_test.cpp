@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ntp/Report.h"
+#include "support/FakeClock.h"
+#include "support/FakeResolver.h"
+#include "time/NTPClock.h"
+
+namespace {
+
+/// Answers from a table and records what it was asked, in order.
+class RecordingLookup : public NameLookup {
+public:
+    std::string Lookup(const std::string& dotted) override {
+        asked.push_back(dotted);
+        const auto found = names.find(dotted);
+        return found == names.end() ? dotted : found->second;
+    }
+    std::map<std::string, std::string> names;
+    std::vector<std::string> asked;
+};
+
+constexpr std::uint32_t kSeconds2010 = 0xCF486EB5;  // 2010-03-15 08:30:45 UTC
+
+NTPTimestamp Wire(std::uint32_t seconds, std::uint32_t fraction) { return {htonl(seconds), htonl(fraction)}; }
+
+/// A server answer from a stratum 1 clock with every field set.
+NTPPacket ServerHeader() {
+    NTPPacket h{};
+    h.li_vn_mode = 0x1C;
+    h.stratum = 1;
+    h.poll = 6;
+    h.precision = -20;
+    h.root_delay = htonl(0x00010000);
+    h.root_dispersion = htonl(0x80000000);
+    std::memcpy(&h.ref_id, "GPS\0", 4);
+    h.reference = Wire(kSeconds2010 - 10, 0);
+    h.originate = Wire(kSeconds2010, 0);
+    h.receive = Wire(kSeconds2010, 0x40000000);
+    h.transmit = Wire(kSeconds2010, 0x70000000);
+    return h;
+}
+
+class ReportTest : public ::testing::Test {
+protected:
+    ReportLines Report(const NTPPacket& header, const char* sender = "192.0.2.9") {
+        return FormatReport(7, Address(sender), header, CNTPClock().Now(), lookup);
+    }
+
+    ScopedTimeZone m_utc{"UTC0"};
+    FakeClock m_clock{2010, 3, 15, 8, 30, 45, 500};
+    RecordingLookup lookup;
+};
+
+TEST_F(ReportTest, SevenLinesOfAServerAnswer) {
+    lookup.names["192.0.2.9"] = "ntp.example";
+    const ReportLines lines = Report(ServerHeader());
+    const ReportLines expected = {
+        "Msg 7 ntp.example Mode: 4(server) LI: 0 VN: 3 Stratum: 1 Poll: 64 Precision 0.000001 Refid=GPS "
+        "Delay=1.000 Disp=32768.000",
+        "Ref time=2010/03/15 08:30:35.000",
+        "Org=2010/03/15 08:30:45.000",
+        "Rec=2010/03/15 08:30:45.250",
+        "Xmt=2010/03/15 08:30:45.437",
+        "Sys=2010/03/15 08:30:45.500",
+        "Offset=0.094,Roundtrip delay=0.3125",
+    };
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(lookup.asked, std::vector<std::string>{"192.0.2.9"}) << "stratum 1 names no reference";
+}
+
+TEST_F(ReportTest, LocalTimeFollowsTheZone) {
+    ScopedTimeZone east("<+01>-1");
+    const ReportLines lines = Report(ServerHeader());
+    EXPECT_EQ(lines[3], "Rec=2010/03/15 09:30:45.250");
+    EXPECT_EQ(lines[5], "Sys=2010/03/15 09:30:45.500");
+}
+
+TEST_F(ReportTest, ZeroTimestampsOfAClientRequestAreInvalidButCount) {
+    NTPPacket request = ServerHeader();
+    request.li_vn_mode = 0x1B;
+    request.originate = Wire(0, 0);
+    request.receive = Wire(0, 0);
+    request.transmit = Wire(kSeconds2010, 0);  // T4 is half a second later
+    const ReportLines lines = Report(request);
+    EXPECT_EQ(lines[2], "Org=Invalid");
+    EXPECT_EQ(lines[3], "Rec=Invalid");
+    EXPECT_EQ(lines[6], "Offset=-0.250,Roundtrip delay=0.5000");
+}
+
+TEST_F(ReportTest, OffsetAndDelayOfSmallTimestamps) {
+    NTPPacket h = ServerHeader();
+    h.originate = Wire(100, 0);
+    h.receive = Wire(101, 0);
+    h.transmit = Wire(102, 0);
+    const ReportLines lines = FormatReport(0, Address("192.0.2.9"), h, CNTPTime(104, 0), lookup);
+    EXPECT_EQ(lines[5], "Sys=Invalid");
+    EXPECT_EQ(lines[6], "Offset=-0.500,Roundtrip delay=3.0000");
+}
+
+struct FirstLineCase {
+    const char* what;
+    void (*change)(NTPPacket&);
+    const char* expectedPart;
+};
+
+TEST_F(ReportTest, FirstLineFields) {
+    const FirstLineCase cases[] = {
+        {"client LI 3 VN 4", [](NTPPacket& h) { h.li_vn_mode = 0xE3; }, " Mode: 3(client) LI: 3 VN: 4 "},
+        {"mode 0", [](NTPPacket& h) { h.li_vn_mode = 0x18; }, " Mode: 0(Unknown) LI: 0 VN: 3 "},
+        {"mode 1", [](NTPPacket& h) { h.li_vn_mode = 0x19; }, " Mode: 1(symmetric active) "},
+        {"mode 2", [](NTPPacket& h) { h.li_vn_mode = 0x1A; }, " Mode: 2(symmetric passive) "},
+        {"mode 5", [](NTPPacket& h) { h.li_vn_mode = 0x1D; }, " Mode: 5(broadcast) "},
+        {"mode 6", [](NTPPacket& h) { h.li_vn_mode = 0x1E; }, " Mode: 6(reserved for NTP control message) "},
+        {"mode 7", [](NTPPacket& h) { h.li_vn_mode = 0x1F; }, " Mode: 7(reserved for private use) "},
+        {"four characters", [](NTPPacket& h) { std::memcpy(&h.ref_id, "ABCD", 4); }, " Refid=ABCD Delay"},
+        {"bytes kept", [](NTPPacket& h) { std::memcpy(&h.ref_id, "\x7f\xff\x01\0", 4); }, " Refid=\x7f\xff\x01 Delay"},
+        {"empty id", [](NTPPacket& h) { h.ref_id = 0; }, " Refid= Delay"},
+        {"stratum 0", [](NTPPacket& h) { h.stratum = 0; h.ref_id = 0; }, " Stratum: 0 Poll: 64 Precision 0.000001 Refid=0.0.0.0 "},
+        {"stratum 16", [](NTPPacket& h) { h.stratum = 16; h.ref_id = Address("192.0.2.1"); }, " Stratum: 16 Poll: 64 Precision 0.000001 Refid=ref.example "},
+        {"stratum 255", [](NTPPacket& h) { h.stratum = 255; h.ref_id = Address("192.0.2.2"); }, " Stratum: 255 Poll: 64 Precision 0.000001 Refid=192.0.2.2 "},
+        {"poll 0", [](NTPPacket& h) { h.poll = 0; }, " Poll: 1 "},
+        {"poll -1", [](NTPPacket& h) { h.poll = -1; }, " Poll: 0 "},
+        {"poll -128", [](NTPPacket& h) { h.poll = -128; }, " Poll: 0 "},
+        {"poll 30", [](NTPPacket& h) { h.poll = 30; }, " Poll: 1073741824 "},
+        {"poll 31", [](NTPPacket& h) { h.poll = 31; }, " Poll: 2147483647 "},
+        {"poll 127", [](NTPPacket& h) { h.poll = 127; }, " Poll: 2147483647 "},
+        {"precision -21", [](NTPPacket& h) { h.precision = -21; }, " Precision 0.000000 "},
+        {"precision -6", [](NTPPacket& h) { h.precision = -6; }, " Precision 0.015625 "},
+        {"precision 0", [](NTPPacket& h) { h.precision = 0; }, " Precision 1.000000 "},
+        {"precision -128", [](NTPPacket& h) { h.precision = -128; }, " Precision 0.000000 "},
+        {"delay max", [](NTPPacket& h) { h.root_delay = 0xFFFFFFFF; }, " Delay=65536.000 Disp=32768.000"},
+        {"dispersion max", [](NTPPacket& h) { h.root_dispersion = 0xFFFFFFFF; }, " Delay=1.000 Disp=65536.000"},
+    };
+    lookup.names["192.0.2.1"] = "ref.example";
+    for (const FirstLineCase& c : cases) {
+        NTPPacket header = ServerHeader();
+        c.change(header);
+        const std::string line = Report(header)[0];
+        EXPECT_NE(line.find(c.expectedPart), std::string::npos) << c.what << ": " << line;
+    }
+}
+
+TEST_F(ReportTest, NamesTheReferenceBeforeTheSender) {
+    NTPPacket h = ServerHeader();
+    h.stratum = 2;
+    h.ref_id = Address("192.0.2.1");
+    Report(h, "192.0.2.9");
+    EXPECT_EQ(lookup.asked, (std::vector<std::string>{"192.0.2.1", "192.0.2.9"}));
+}
+
+TEST_F(ReportTest, LongNamesStayWithinTheBuffers) {
+    NTPPacket h = ServerHeader();
+    h.stratum = 3;
+    h.ref_id = Address("192.0.2.1");
+    lookup.names["192.0.2.1"] = std::string(300, 'r');
+    lookup.names["192.0.2.9"] = std::string(255, 's');
+    std::string line = Report(h)[0];
+    EXPECT_NE(line.find("Msg 7 " + std::string(255, 's') + " Mode"), std::string::npos);
+    EXPECT_NE(line.find("Refid=" + std::string(199, 'r') + " Delay=1.000"), std::string::npos) << line;
+
+    lookup.names["192.0.2.9"] = std::string(5000, 's');
+    line = Report(h)[0];
+    EXPECT_EQ(line, "Msg 7 " + std::string(kReportLineBuffer - 7, 's'));
+}
+
+TEST(PollSeconds, PowersOfTwoTruncatedAndSaturated) {
+    for (int exponent = -128; exponent <= 127; ++exponent) {
+        const int expected = exponent < 0 ? 0 : exponent >= 31 ? 2147483647 : 1 << exponent;
+        EXPECT_EQ(PollSeconds(static_cast<std::int8_t>(exponent)), expected) << exponent;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+#include "FakeClock.h"
+
+#include <cstdlib>
+#include <ctime>
+
+FakeClock::FakeClock(int year, int month, int day, int hour, int minute, int second, int millisecond) {
+    Set(year, month, day, hour, minute, second, millisecond);
+}
+
+void FakeClock::Set(int year, int month, int day, int hour, int minute, int second, int millisecond) {
+    m_now.wYear = static_cast<WORD>(year);
+    m_now.wMonth = static_cast<WORD>(month);
+    m_now.wDay = static_cast<WORD>(day);
+    m_now.wHour = static_cast<WORD>(hour);
+    m_now.wMinute = static_cast<WORD>(minute);
+    m_now.wSecond = static_cast<WORD>(second);
+    m_now.wMilliseconds = static_cast<WORD>(millisecond);
+}
+
+void FakeClock::Read(SYSTEMTIME& st) {
+    ++reads;
+    st = m_now;
+}
+
+ScopedTimeZone::ScopedTimeZone(const char* tz) {
+    const char* previous = std::getenv("TZ");
+    m_hadPrevious = previous != nullptr;
+    if (m_hadPrevious) m_previous = previous;
+    setenv("TZ", tz, 1);
+    tzset();
+}
+
+ScopedTimeZone::~ScopedTimeZone() {
+    if (m_hadPrevious)
+        setenv("TZ", m_previous.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}

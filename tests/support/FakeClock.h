@@ -1,0 +1,31 @@
+#pragma once
+/// A clock that reads whatever UTC date and time the test set, installed while it lives.
+
+#include <string>
+
+#include "platform/SystemTime.h"
+
+class FakeClock : public SystemClock {
+public:
+    FakeClock(int year, int month, int day, int hour, int minute, int second, int millisecond);
+
+    void Set(int year, int month, int day, int hour, int minute, int second, int millisecond);
+    void Read(SYSTEMTIME& st) override;
+
+    int reads = 0;  ///< how often the clock was read
+
+private:
+    SYSTEMTIME m_now;
+    ScopedSystemClock m_installed{*this};
+};
+
+/// Sets TZ for the test's lifetime and restores the previous zone afterwards.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* tz);
+    ~ScopedTimeZone();
+
+private:
+    std::string m_previous;
+    bool m_hadPrevious;
+};
