@@ -1,0 +1,69 @@
+#include "NTPSocket.h"
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/Resolver.h"
+
+DWORD g_localAddress = 0;
+
+namespace {
+
+constexpr const char* kNTPMulticastGroup = "224.0.1.1";
+constexpr unsigned short kProbePort = 7;
+
+}  // namespace
+
+CNTPSocket::CNTPSocket() : CNTPSocket(EndpointOptions{}) {}
+
+CNTPSocket::CNTPSocket(const EndpointOptions& options) : m_options(options) { m_strName = "NTP Server"; }
+
+CNTPSocket::~CNTPSocket() = default;
+
+bool CNTPSocket::Init(dInterface* pSink) {
+    CServer::m_pSink = pSink;
+    return Start() != FALSE;
+}
+
+BOOL CNTPSocket::Start() {
+    if (!Socket(SOCK_DGRAM, FD_READ | FD_WRITE | FD_OOB | FD_ACCEPT | FD_CONNECT | FD_CLOSE, 0, PF_INET))
+        return FALSE;
+
+    if (!Bind(m_options.port)) CServer::m_pSink->ShowText(kPortInUseLine);
+
+    const int on = 1;
+    if (setsockopt(m_hSocket, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) == SOCKET_ERROR) return FALSE;
+
+    ip_mreq membership{};
+    membership.imr_multiaddr.s_addr = inet_addr(kNTPMulticastGroup);
+    membership.imr_interface.s_addr = htonl(INADDR_ANY);
+    if (setsockopt(m_hSocket, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership) == SOCKET_ERROR)
+        CServer::m_pSink->ShowText(kNoMulticastLine);
+
+    return TRUE;
+}
+
+DWORD CNTPSocket::GetLocalAddress(const char* probeAddress) {
+    Resolver& resolver = CurrentResolver();
+    std::string hostName;
+    DWORD address = 0;
+    if (resolver.HostName(hostName) && resolver.HostByName(hostName, address) && address != 0) return address;
+
+    const int probe = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (probe == INVALID_SOCKET) return 0;
+    sockaddr_in destination{};
+    destination.sin_family = AF_INET;
+    destination.sin_port = htons(kProbePort);
+    destination.sin_addr.s_addr = inet_addr(probeAddress);
+    address = 0;
+    if (connect(probe, reinterpret_cast<const sockaddr*>(&destination), sizeof destination) == 0) {
+        sockaddr_in local{};
+        socklen_t length = sizeof local;
+        if (getsockname(probe, reinterpret_cast<sockaddr*>(&local), &length) == 0) address = local.sin_addr.s_addr;
+    }
+    close(probe);
+    return address;
+}

@@ -1,0 +1,8 @@
+#include "TimeClient.h"
+
+bool CTimeClient::Init(dInterface* pSink) {
+    m_pSink = pSink;
+    return true;
+}
+
+CTimeClient::~CTimeClient() = default;
