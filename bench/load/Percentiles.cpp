@@ -1,0 +1,21 @@
+#include "Percentiles.h"
+
+#include <algorithm>
+
+std::int64_t NearestRank(const std::vector<std::int64_t>& sorted, int percent) {
+    if (sorted.empty()) return 0;
+    const std::size_t n = sorted.size();
+    const std::size_t bounded = static_cast<std::size_t>(std::clamp(percent, 0, 100));
+    const std::size_t rank = (bounded * n + 99) / 100;
+    return sorted[rank == 0 ? 0 : rank - 1];
+}
+
+LatencySummary Summarise(std::vector<std::int64_t>& samples) {
+    std::sort(samples.begin(), samples.end());
+    LatencySummary summary;
+    summary.p50 = NearestRank(samples, 50);
+    summary.p90 = NearestRank(samples, 90);
+    summary.p99 = NearestRank(samples, 99);
+    summary.max = samples.empty() ? 0 : samples.back();
+    return summary;
+}
