@@ -1,0 +1,81 @@
+#pragma once
+/// An endpoint on a loopback port of its own, a recording sink, a resolver that never
+/// leaves the process, and peers on other loopback addresses that send it datagrams.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+
+#include <cstring>
+#include <string>
+
+#include "endpoint/NTPSocket.h"
+#include "support/EventLoop.h"
+#include "support/FakeResolver.h"
+#include "support/RecordingSink.h"
+#include "support/UdpPeer.h"
+
+/// A 48-byte header with the given first byte and a recognisable transmit timestamp.
+inline Datagram Header(unsigned char byte0, std::size_t length = 48) {
+    Datagram d(length, 0);
+    if (length > 0) d[0] = byte0;
+    if (length >= 48) {
+        d[1] = 2;
+        const unsigned char transmit[8] = {0xCF, 0x48, 0x6E, 0xB5, 0x12, 0x34, 0x56, 0x78};
+        std::memcpy(d.data() + 40, transmit, sizeof transmit);
+    }
+    return d;
+}
+
+inline unsigned short BoundPort(int fd) {
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
+    return ntohs(local.sin_port);
+}
+
+class EndpointFixture : public ::testing::Test {
+protected:
+    static constexpr const char* kPeerAddress = "127.0.0.3";
+    static constexpr const char* kBarrierAddress = "127.0.0.4";
+
+    void SetUp() override {
+        g_localAddress = 0;
+        resolver.AddAddress("testhost", "127.0.0.1");
+        resolver.AddName(kBarrierAddress, "barrier.test");
+        ASSERT_TRUE(peer.Bound()) << peer.error;
+        ASSERT_TRUE(barrier.Bound()) << barrier.error;
+        ASSERT_TRUE(endpoint.Init(&sink));
+        port = BoundPort(endpoint.m_hSocket);
+    }
+
+    /// Sends `datagram` from the peer, then waits until the endpoint has handled it: a
+    /// broadcast from a second peer, handled after it, is reported and then taken away.
+    void Deliver(const Datagram& datagram) {
+        ASSERT_TRUE(peer.SendTo(datagram, "127.0.0.1", port));
+        WaitForBarrier();
+    }
+
+    void WaitForBarrier() {
+        ASSERT_TRUE(barrier.SendTo(Header(0x1D), "127.0.0.1", port));
+        auto barrierSeen = [this] {
+            return sink.lines.size() >= 7 &&
+                   sink.lines[sink.lines.size() - 7].find(" barrier.test Mode: 5(broadcast)") != std::string::npos;
+        };
+        ASSERT_TRUE(PumpUntil(barrierSeen)) << "the endpoint did not handle its datagrams";
+        sink.lines.resize(sink.lines.size() - 7);
+        sink.linesAtMessage.pop_back();
+        --sink.messages;
+    }
+
+    /// The next datagram the endpoint sent to the peer, if any is already there.
+    bool ReplyToPeer(Datagram& reply) { return peer.Receive(reply, nullptr, 0); }
+
+    FakeResolver resolver;
+    RecordingSink sink;
+    CNTPSocket endpoint{EndpointOptions{0, kDefaultProbeAddress}};
+    UdpPeer peer{kPeerAddress};
+    UdpPeer barrier{kBarrierAddress};
+    unsigned short port = 0;
+};

@@ -1,0 +1,143 @@
+// Real NTP peers and port 123: a chronyd server, chronyd and ntpdig as clients, and the
+// endpoint querying itself. Every peer is started and stopped here, on loopback.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "EndpointFixture.h"
+#include "support/ChildProcess.h"
+#include "support/Chronyd.h"
+#include "support/FakeClock.h"
+
+namespace {
+
+constexpr const char* kChronydAddress = "127.0.0.2";
+
+/// The offset and round-trip delay of a report's seventh line.
+bool OffsetAndDelay(const std::string& line, double& offset, double& delay) {
+    return std::sscanf(line.c_str(), "Offset=%lf,Roundtrip delay=%lf", &offset, &delay) == 2;
+}
+
+/// The index of the first line of the first report whose first line contains `text`.
+std::size_t FindReport(const RecordingSink& sink, const std::string& text) {
+    for (std::size_t i = 0; i < sink.lines.size(); ++i)
+        if (sink.lines[i].rfind("Msg ", 0) == 0 && sink.lines[i].find(text) != std::string::npos) return i;
+    return std::string::npos;
+}
+
+class PeersTest : public EndpointFixture {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "port 123 needs root";
+        EndpointFixture::SetUp();
+    }
+};
+
+TEST_F(PeersTest, QueriesARealServerAndReportsItsAnswer) {
+    ChronydServer chronyd(kChronydAddress, 123);
+    ASSERT_TRUE(chronyd.Running()) << chronyd.error;
+    EXPECT_TRUE(endpoint.Query(kChronydAddress));
+    ASSERT_TRUE(PumpUntil([this] { return sink.messages == 1; }));
+
+    ASSERT_EQ(sink.lines.size(), 7U);
+    EXPECT_NE(sink.lines[0].find(" 127.0.0.2 Mode: 4(server) LI: 0 VN: 3 Stratum: 8 "), std::string::npos)
+        << sink.lines[0];
+    EXPECT_NE(sink.lines[2], "Org=Invalid") << "the answer echoes our transmit time";
+    double offset = 0, delay = 0;
+    ASSERT_TRUE(OffsetAndDelay(sink.lines[6], offset, delay)) << sink.lines[6];
+    // Both clocks are this machine's; our timestamps are cut to whole milliseconds.
+    EXPECT_LT(std::abs(offset), 0.01);
+    EXPECT_GT(delay, -0.005);
+    EXPECT_LT(delay, 0.5);
+}
+
+TEST_F(PeersTest, QueriesFromARandomPortWhenPort123IsTaken) {
+    ChronydServer chronyd(kChronydAddress, 123);
+    ASSERT_TRUE(chronyd.Running()) << chronyd.error;
+    RecordingSink sink;
+    CNTPSocket unbound;  // port 123 on every address collides with chronyd's 127.0.0.2:123
+    unbound.Init(&sink);
+    ASSERT_FALSE(sink.lines.empty());
+    EXPECT_EQ(sink.lines[0], kPortInUseLine);
+    sink.lines.clear();
+    EXPECT_TRUE(unbound.Query(kChronydAddress));
+    ASSERT_TRUE(PumpUntil([&sink] { return sink.messages == 1; }));
+    EXPECT_NE(sink.lines[0].find(" 127.0.0.2 Mode: 4(server) "), std::string::npos) << sink.lines[0];
+}
+
+TEST_F(PeersTest, ARealChronydClientAcceptsOurAnswer) {
+    TempDir dir;
+    ChildProcess client({"chronyd", "-Q", "-t", "10", "-u", "root", "bindacqaddress 127.0.0.6",
+                         "server 127.0.0.1 port " + std::to_string(port) + " iburst maxsamples 1", "cmdport 0",
+                         "pidfile " + dir.path() + "/chronyd.pid"});
+    ASSERT_TRUE(client.Started());
+    ASSERT_TRUE(PumpUntil([&client] { return client.Finished(); }, 15000)) << client.Output();
+    EXPECT_EQ(client.exitCode, 0) << client.Output();
+    EXPECT_NE(client.Output().find("System clock wrong by"), std::string::npos) << client.Output();
+    const std::size_t report = FindReport(sink, " 127.0.0.6 Mode: 3(client) ");
+    ASSERT_NE(report, std::string::npos) << "the request was reported";
+}
+
+TEST_F(PeersTest, ARealNtpdigAcceptsOurAnswerOnPort123) {
+    RecordingSink sink;
+    CNTPSocket server;  // port 123, as the program runs
+    ASSERT_TRUE(server.Init(&sink));
+    ASSERT_TRUE(std::find(sink.lines.begin(), sink.lines.end(), kPortInUseLine) == sink.lines.end())
+        << "port 123 is held by another program";
+    resolver.AddAddress("testhost", "127.0.0.9");  // so ntpdig's 127.0.0.1 is another host
+
+    ChildProcess ntpdig({"ntpdig", "-t", "3", "127.0.0.1"});
+    ASSERT_TRUE(ntpdig.Started());
+    ASSERT_TRUE(PumpUntil([&ntpdig] { return ntpdig.Finished(); }, 15000)) << ntpdig.Output();
+    EXPECT_EQ(ntpdig.exitCode, 0) << ntpdig.Output();
+    EXPECT_NE(ntpdig.Output().find(" s14 "), std::string::npos) << ntpdig.Output();
+    const std::size_t report = FindReport(sink, " 127.0.0.1 Mode: 3(client) ");
+    ASSERT_NE(report, std::string::npos);
+    EXPECT_EQ(sink.lines[report + 2], "Org=Invalid");
+}
+
+TEST_F(PeersTest, QueryStampsTheRequestWhenItLeaves) {
+    UdpPeer server("127.0.0.3", 123);
+    ASSERT_TRUE(server.Bound()) << server.error;
+    ScopedTimeZone utc("UTC0");
+    FakeClock clock(2010, 3, 15, 8, 30, 45, 500);
+    resolver.AddAddress("slow.example", "127.0.0.3");
+    resolver.onLookup = [&clock] { clock.Set(2010, 3, 15, 8, 30, 47, 750); };
+
+    EXPECT_TRUE(endpoint.Query("slow.example"));
+    Datagram request;
+    ASSERT_TRUE(server.Receive(request, nullptr, 2000));
+    const Datagram leftAt = {0xCF, 0x48, 0x6E, 0xB7, 0xBF, 0xFF, 0xFF, 0x22};
+    Datagram expected = {0x1B, 14, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'L', 'O', 'C', 'L'};
+    expected.insert(expected.end(), leftAt.begin(), leftAt.end());
+    expected.insert(expected.end(), 16, 0);
+    expected.insert(expected.end(), leftAt.begin(), leftAt.end());
+    EXPECT_EQ(request, expected) << "read after the name was resolved";
+}
+
+TEST_F(PeersTest, QueryOfADottedAddressResolvesNothing) {
+    UdpPeer server("127.0.0.3", 123);
+    ASSERT_TRUE(server.Bound()) << server.error;
+    const int before = resolver.forwardLookups;
+    EXPECT_TRUE(endpoint.Query("127.0.0.3"));
+    Datagram request;
+    ASSERT_TRUE(server.Receive(request, nullptr, 2000));
+    EXPECT_EQ(request.size(), 48U);
+    EXPECT_EQ(resolver.forwardLookups, before);
+}
+
+TEST_F(PeersTest, OnPort123ItQueriesItselfAndReportsBothSides) {
+    RecordingSink sink;
+    CNTPSocket server;
+    ASSERT_TRUE(server.Init(&sink));
+    resolver.AddAddress("testhost", "127.0.0.9");
+    EXPECT_TRUE(server.Query("127.0.0.1"));
+    ASSERT_TRUE(PumpUntil([&sink] { return sink.messages == 2; }));
+    EXPECT_NE(sink.lines[0].find(" 127.0.0.1 Mode: 3(client) "), std::string::npos) << sink.lines[0];
+    EXPECT_NE(sink.lines[7].find(" 127.0.0.1 Mode: 4(server) "), std::string::npos) << sink.lines[7];
+}
+
+}  // namespace

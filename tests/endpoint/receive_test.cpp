@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <cstring>
+
+#include "EndpointFixture.h"
+#include "support/FakeClock.h"
+
+namespace {
+
+using ReceiveTest = EndpointFixture;
+
+Datagram Bytes(const Datagram& d, std::size_t from, std::size_t length) {
+    return Datagram(d.begin() + static_cast<long>(from), d.begin() + static_cast<long>(from + length));
+}
+
+struct ModeCase {
+    int mode;
+    bool reported;
+    int replyByte0;  ///< -1: no reply
+};
+
+TEST_F(ReceiveTest, DispatchesEachModeToReportAndReply) {
+    const ModeCase cases[] = {
+        {0, false, -1}, {1, true, 0x1A}, {2, false, -1}, {3, true, 0x1C},
+        {4, true, -1},  {5, true, -1},   {6, true, -1},  {7, false, -1},
+    };
+    for (const ModeCase& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const std::size_t linesBefore = sink.lines.size();
+        const int messagesBefore = sink.messages;
+        Deliver(Header(static_cast<unsigned char>(0x20 | c.mode)));  // version 4
+
+        EXPECT_EQ(sink.lines.size() - linesBefore, c.reported ? 7U : 0U);
+        EXPECT_EQ(sink.messages - messagesBefore, c.reported ? 1 : 0);
+        if (c.reported) {
+            EXPECT_NE(sink.lines[linesBefore].find(" 127.0.0.3 Mode: " + std::to_string(c.mode) + "("),
+                      std::string::npos)
+                << sink.lines[linesBefore];
+        }
+        Datagram reply;
+        const bool replied = ReplyToPeer(reply);
+        EXPECT_EQ(replied, c.replyByte0 >= 0);
+        if (replied) {
+            ASSERT_EQ(reply.size(), 48U);
+            EXPECT_EQ(reply[0], c.replyByte0);
+        }
+    }
+}
+
+struct LengthCase {
+    std::size_t length;
+    const char* line;  ///< the one line shown, or nullptr
+    bool reported;
+};
+
+TEST_F(ReceiveTest, OnlyNTPLengthsAreTakenAndOversizedDatagramsVanish) {
+    const LengthCase cases[] = {
+        {0, "Non NTP data received", false},    {1, "Non NTP data received", false},
+        {47, "Non NTP data received", false},   {49, "Non NTP data received", false},
+        {60, "Non NTP data received", false},   {1000, "Non NTP data received", false},
+        {1024, "Non NTP data received", false}, {48, nullptr, true},
+        {52, nullptr, true},                    {68, nullptr, true},
+        {1025, nullptr, false},                 {4000, nullptr, false},
+    };
+    for (const LengthCase& c : cases) {
+        SCOPED_TRACE(c.length);
+        const std::size_t linesBefore = sink.lines.size();
+        Deliver(Header(0x1B, c.length));
+        const std::size_t shown = sink.lines.size() - linesBefore;
+        Datagram reply;
+        const bool replied = ReplyToPeer(reply);
+        if (c.reported) {
+            EXPECT_EQ(shown, 7U);
+            ASSERT_TRUE(replied);
+            EXPECT_EQ(reply.size(), 48U) << "replies never carry an authenticator";
+        } else {
+            EXPECT_EQ(shown, c.line ? 1U : 0U);
+            if (c.line && shown == 1) {
+                EXPECT_EQ(sink.lines.back(), c.line);
+            }
+            EXPECT_FALSE(replied);
+        }
+    }
+    EXPECT_EQ(sink.messages, 3);
+}
+
+TEST_F(ReceiveTest, DropsEverythingFromTheMachinesOwnAddress) {
+    resolver.AddAddress("testhost", kPeerAddress);
+    for (std::size_t length : {0, 20, 48, 52, 68, 500}) {
+        Deliver(Header(0x1B, length));
+        Datagram reply;
+        EXPECT_FALSE(ReplyToPeer(reply)) << length;
+    }
+    EXPECT_TRUE(sink.lines.empty());
+    EXPECT_EQ(sink.messages, 0);
+    EXPECT_EQ(g_localAddress, Address(kPeerAddress));
+}
+
+TEST_F(ReceiveTest, ServerMessagesWithTheMarkerAreIgnored) {
+    struct MarkerCase {
+        unsigned char fraction[4];
+        bool reported;
+    };
+    const MarkerCase cases[] = {
+        {{'H', 'R', 'L', 'T'}, false},
+        {{'H', 'R', 'L', 'U'}, true},
+        {{0x7F, 0xFF, 0xFF, 0x6C}, true},  // 500 ms as our own requests write it
+        {{0, 0, 0, 0}, true},
+    };
+    for (const MarkerCase& c : cases) {
+        Datagram message = Header(0x1C);
+        std::memcpy(message.data() + 28, c.fraction, 4);
+        const int before = sink.messages;
+        Deliver(message);
+        EXPECT_EQ(sink.messages - before, c.reported ? 1 : 0) << int(c.fraction[3]);
+    }
+    EXPECT_NE(0x48524C54U % 4294967U, 0U);
+}
+
+TEST_F(ReceiveTest, ReplyEchoesTheRequestAndIsStampedWhenItLeaves) {
+    ScopedTimeZone utc("UTC0");
+    FakeClock clock(2010, 3, 15, 8, 30, 45, 500);
+    g_localAddress = Address("127.0.0.1");
+    // The report's first lookup of a new address takes two seconds.
+    resolver.onLookup = [&clock] { clock.Set(2010, 3, 15, 8, 30, 47, 750); };
+    Datagram request = Header(0x23, 68);  // version 4, with an authenticator
+    const Datagram transmit = {0xDE, 0xAD, 0xBE, 0xEF, 0x01, 0x02, 0x03, 0x04};
+    std::memcpy(request.data() + 40, transmit.data(), 8);
+
+    ASSERT_TRUE(peer.SendTo(request, "127.0.0.1", port));
+    ASSERT_TRUE(PumpUntil([this] { return sink.messages == 1; }));
+    Datagram reply;
+    ASSERT_TRUE(peer.Receive(reply, nullptr, 2000));
+    ASSERT_EQ(reply.size(), 48U);
+
+    const Datagram receivedAt = {0xCF, 0x48, 0x6E, 0xB5, 0x7F, 0xFF, 0xFF, 0x6C};
+    const Datagram leftAt = {0xCF, 0x48, 0x6E, 0xB7, 0xBF, 0xFF, 0xFF, 0x22};
+    EXPECT_EQ(Bytes(reply, 0, 16),
+              (Datagram{0x1C, 14, 1, 0xF8, 0, 0, 0, 0, 0, 0, 0, 0, 'L', 'O', 'C', 'L'}));
+    EXPECT_EQ(Bytes(reply, 16, 8), receivedAt) << "reference is the receive time";
+    EXPECT_EQ(Bytes(reply, 24, 8), transmit) << "originate is the request's transmit, byte for byte";
+    EXPECT_EQ(Bytes(reply, 32, 8), receivedAt);
+    EXPECT_EQ(Bytes(reply, 40, 8), leftAt) << "transmit is read after the report's lookups";
+}
+
+TEST_F(ReceiveTest, RealClockTransmitIsNeverBeforeReceive) {
+    Deliver(Header(0x1B));
+    Datagram reply;
+    ASSERT_TRUE(ReplyToPeer(reply));
+    auto word = [&reply](std::size_t at) {
+        std::uint32_t w;
+        std::memcpy(&w, reply.data() + at, 4);
+        return static_cast<std::uint64_t>(ntohl(w));
+    };
+    EXPECT_GE((word(40) << 32) | word(44), (word(32) << 32) | word(36));
+}
+
+TEST_F(ReceiveTest, ASecondMessageFromTheSamePeerResolvesNothing) {
+    Deliver(Header(0x1D));
+    const std::size_t lookups = resolver.reverseLookups.size();
+    Deliver(Header(0x1D));
+    Deliver(Header(0x1D));
+    // Only the barrier's own reports happened meanwhile, and their names are cached too.
+    EXPECT_EQ(resolver.reverseLookups.size(), lookups);
+    EXPECT_EQ(endpoint.m_dnscache.m_Entries.size(), 3U) << "peer, its reference 0.0.0.0 and the barrier";
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <cstring>
+
+#include "endpoint/NTPSocket.h"
+#include "support/FakeClock.h"
+#include "support/FakeResolver.h"
+#include "support/RecordingSink.h"
+
+namespace {
+
+class ReportMessageTest : public ::testing::Test {
+protected:
+    void SetUp() override { endpoint.CServer::m_pSink = &sink; }
+
+    ScopedTimeZone utc{"UTC0"};
+    FakeClock clock{2010, 3, 15, 8, 30, 45, 500};
+    FakeResolver resolver;
+    RecordingSink sink;
+    CNTPSocket endpoint;
+};
+
+NTPPacket StratumTwoAnswer() {
+    NTPPacket h{};
+    h.li_vn_mode = 0x1C;
+    h.stratum = 2;
+    h.poll = -1;
+    h.precision = -21;
+    h.root_delay = 0xFFFFFFFF;
+    h.ref_id = Address("192.0.2.1");
+    h.originate = {htonl(0xCF486EB5), 0};
+    h.receive = {htonl(0xCF486EB5), htonl(0x40000000)};
+    h.transmit = {htonl(0xCF486EB5), htonl(0x40000000)};
+    return h;
+}
+
+TEST_F(ReportMessageTest, ShowsSevenLinesThenCountsAndNumbersEachMessage) {
+    const std::string longName(255, 'n');
+    resolver.AddName("192.0.2.9", longName);
+    resolver.AddName("192.0.2.1", "upstream.example");
+    // The first lookup takes three seconds; the report's own clock reading comes before it.
+    resolver.onLookup = [this] { clock.Set(2010, 3, 15, 8, 30, 48, 500); };
+    g_nMsgCount = 41;
+    const NTPPacket header = StratumTwoAnswer();
+    endpoint.ReportMessage(Address("192.0.2.9"), &header);
+
+    const std::vector<std::string> expected = {
+        "Msg 41 " + longName +
+            " Mode: 4(server) LI: 0 VN: 3 Stratum: 2 Poll: 0 Precision 0.000000 Refid=upstream.example "
+            "Delay=65536.000 Disp=0.000",
+        "Ref time=Invalid",
+        "Org=2010/03/15 08:30:45.000",
+        "Rec=2010/03/15 08:30:45.250",
+        "Xmt=2010/03/15 08:30:45.250",
+        "Sys=2010/03/15 08:30:45.500",
+        "Offset=0.000,Roundtrip delay=0.5000",
+    };
+    EXPECT_EQ(sink.lines, expected);
+    EXPECT_EQ(sink.linesAtMessage, std::vector<std::size_t>{7});
+    EXPECT_EQ(resolver.reverseLookups, (std::vector<DWORD>{Address("192.0.2.1"), Address("192.0.2.9")}));
+
+    endpoint.ReportMessage(Address("192.0.2.9"), &header);
+    EXPECT_EQ(sink.lines[7].rfind("Msg 42 ", 0), 0U);
+    EXPECT_EQ(sink.linesAtMessage, (std::vector<std::size_t>{7, 14}));
+    EXPECT_EQ(resolver.reverseLookups.size(), 2U) << "both names come from the cache the second time";
+    EXPECT_EQ(g_nMsgCount, 43);
+}
+
+TEST_F(ReportMessageTest, MessageNumbersWrapInsteadOfOverflowing) {
+    g_nMsgCount = 2147483647;
+    const NTPPacket header = StratumTwoAnswer();
+    endpoint.ReportMessage(Address("192.0.2.9"), &header);
+    endpoint.ReportMessage(Address("192.0.2.9"), &header);
+    EXPECT_EQ(sink.lines[0].rfind("Msg 2147483647 ", 0), 0U);
+    EXPECT_EQ(sink.lines[7].rfind("Msg -2147483648 ", 0), 0U);
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "EndpointFixture.h"
+
+namespace {
+
+constexpr EndpointOptions kAnyPort{0, kDefaultProbeAddress};
+
+/// Whether this machine lets a socket join 224.0.1.1 on the default interface.
+bool MachineJoinsTheGroup() {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    ip_mreq membership{};
+    membership.imr_multiaddr.s_addr = inet_addr("224.0.1.1");
+    const bool joined = setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership) == 0;
+    close(fd);
+    return joined;
+}
+
+TEST(Setup, AFreshEndpointHoldsNoSocket) {
+    CNTPSocket endpoint;
+    EXPECT_EQ(endpoint.m_hSocket, INVALID_SOCKET);
+    EXPECT_EQ(endpoint.m_strName, "NTP Server");
+}
+
+TEST(Setup, InitThroughEitherInterfaceOpensTheSocketAndFeedsTheServerSink) {
+    FakeResolver resolver;
+    for (bool asClient : {false, true}) {
+        RecordingSink sink;
+        CNTPSocket endpoint(kAnyPort);
+        const bool started = asClient ? static_cast<CTimeClient&>(endpoint).Init(&sink)
+                                      : static_cast<CServer&>(endpoint).Init(&sink);
+        EXPECT_TRUE(started);
+        EXPECT_NE(endpoint.m_hSocket, INVALID_SOCKET);
+        EXPECT_EQ(endpoint.CServer::m_pSink, &sink);
+        EXPECT_EQ(endpoint.CTimeClient::m_pSink, nullptr);
+        EXPECT_NE(BoundPort(endpoint.m_hSocket), 0);
+        // On this machine the group join either works silently or says so once.
+        const std::vector<std::string> expected =
+            MachineJoinsTheGroup() ? std::vector<std::string>{} : std::vector<std::string>{kNoMulticastLine};
+        EXPECT_EQ(sink.lines, expected);
+    }
+}
+
+/// Start fails: the process may not open another file descriptor.
+class NoMoreDescriptors {
+public:
+    NoMoreDescriptors() {
+        getrlimit(RLIMIT_NOFILE, &m_saved);
+        rlimit none = m_saved;
+        none.rlim_cur = 0;
+        setrlimit(RLIMIT_NOFILE, &none);
+    }
+    ~NoMoreDescriptors() { setrlimit(RLIMIT_NOFILE, &m_saved); }
+
+private:
+    rlimit m_saved{};
+};
+
+TEST(Setup, InitReportsWhetherTheSocketOpened) {
+    RecordingSink sink;
+    CNTPSocket endpoint(kAnyPort);
+    bool started = true;
+    {
+        NoMoreDescriptors limit;
+        started = endpoint.Init(&sink);
+    }
+    EXPECT_FALSE(started);
+    EXPECT_EQ(endpoint.m_hSocket, INVALID_SOCKET);
+    EXPECT_TRUE(sink.lines.empty()) << "a socket that cannot be made shows nothing";
+}
+
+class FailingServer : public CServer {
+public:
+    BOOL Start() override { return FALSE; }
+};
+
+TEST(Setup, ServerInitReturnsTheResultOfStart) {
+    RecordingSink sink;
+    FailingServer server;
+    EXPECT_FALSE(server.Init(&sink));
+    EXPECT_EQ(server.m_pSink, &sink);
+}
+
+TEST(Setup, PortInUseIsTheFirstLineAndTheSocketStillWorks) {
+    FakeResolver resolver;
+    resolver.AddAddress("testhost", "127.0.0.1");
+    g_localAddress = 0;
+    UdpPeer holder("0.0.0.0", 0);
+    ASSERT_TRUE(holder.Bound());
+    RecordingSink sink;
+    CNTPSocket endpoint(EndpointOptions{holder.Port(), kDefaultProbeAddress});
+    EXPECT_TRUE(endpoint.Init(&sink));
+    ASSERT_FALSE(sink.lines.empty());
+    EXPECT_EQ(sink.lines.front(),
+              "NTP Port already in use, using random source port for requests, won't trace Broadcasts");
+
+    // Unbound, the socket takes a port of the system's choosing when it first sends, and
+    // whatever comes back to that port is handled.
+    UdpPeer server("127.0.0.3", 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(server.Port());
+    to.sin_addr.s_addr = Address("127.0.0.3");
+    const Datagram probe = Header(0x1B);
+    ASSERT_EQ(endpoint.SendTo(probe.data(), 48, reinterpret_cast<sockaddr*>(&to), sizeof to), 48);
+    Datagram got;
+    sockaddr_in from{};
+    ASSERT_TRUE(server.Receive(got, &from, 2000));
+    ASSERT_TRUE(server.SendTo(Header(0x1C), "127.0.0.1", ntohs(from.sin_port)));
+    EXPECT_TRUE(PumpUntil([&sink] { return sink.messages == 1; }));
+}
+
+/// Runs `body` in a child process inside a network namespace of its own, where only a
+/// down loopback exists: no route anywhere, no multicast. Returns the lines it showed.
+std::vector<std::string> InEmptyNetwork(const std::function<void(RecordingSink&)>& body, bool& ran) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        if (unshare(CLONE_NEWNET) != 0) _exit(2);
+        RecordingSink sink;
+        body(sink);
+        for (const std::string& line : sink.lines) {
+            const std::string text = line + "\n";
+            if (write(pipeFds[1], text.data(), text.size()) < 0) _exit(3);
+        }
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    std::string all;
+    char buffer[512];
+    for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;) all.append(buffer, got);
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = all.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(all.substr(start, end - start));
+    return lines;
+}
+
+TEST(Setup, WithoutAMulticastRouteTheJoinFailureIsShownOnce) {
+    bool ran = false;
+    const auto lines = InEmptyNetwork(
+        [](RecordingSink& sink) {
+            CNTPSocket endpoint(EndpointOptions{123, kDefaultProbeAddress});
+            endpoint.Init(&sink);
+        },
+        ran);
+    if (!ran) GTEST_SKIP() << "no permission for a network namespace of our own";
+    EXPECT_EQ(lines, std::vector<std::string>{"Couldn't add membership of multicast group, won't trace multicasts"});
+}
+
+TEST(Setup, BothFailuresShowThePortLineFirst) {
+    bool ran = false;
+    const auto lines = InEmptyNetwork(
+        [](RecordingSink& sink) {
+            UdpPeer holder("0.0.0.0", 123);
+            CNTPSocket endpoint(EndpointOptions{123, kDefaultProbeAddress});
+            endpoint.Init(&sink);
+        },
+        ran);
+    if (!ran) GTEST_SKIP() << "no permission for a network namespace of our own";
+    EXPECT_EQ(lines, (std::vector<std::string>{kPortInUseLine, kNoMulticastLine}));
+}
+
+TEST(GetLocalAddress, TakesTheHostNamesFirstAddress) {
+    FakeResolver resolver;
+    resolver.AddAddress("testhost", "10.1.2.3");
+    EXPECT_EQ(CNTPSocket::GetLocalAddress(), Address("10.1.2.3"));
+}
+
+TEST(GetLocalAddress, ProbesTheRouteWhenTheNameDoesNotResolve) {
+    FakeResolver resolver;
+    EXPECT_EQ(CNTPSocket::GetLocalAddress("127.0.0.3"), Address("127.0.0.1"));
+    resolver.hostNameFails = true;
+    EXPECT_EQ(CNTPSocket::GetLocalAddress("127.0.0.3"), Address("127.0.0.1"));
+}
+
+TEST(GetLocalAddress, IsZeroWithoutNameOrRoute) {
+    bool ran = false;
+    const auto lines = InEmptyNetwork(
+        [](RecordingSink& sink) {
+            FakeResolver resolver;
+            sink.ShowText(std::to_string(CNTPSocket::GetLocalAddress()));
+        },
+        ran);
+    if (!ran) GTEST_SKIP() << "no permission for a network namespace of our own";
+    EXPECT_EQ(lines, std::vector<std::string>{"0"});
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+#include "Chronyd.h"
+
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+
+bool AnswersNTP(const std::string& address, unsigned short port, int timeoutMs) {
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    inet_pton(AF_INET, address.c_str(), &to.sin_addr);
+    unsigned char request[48] = {0x1B};
+    request[40] = 0xE0;  // any non-zero transmit time
+    bool answered = false;
+    if (sendto(fd, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&to), sizeof to) == sizeof request) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, timeoutMs) == 1) {
+            unsigned char reply[1024];
+            answered = recv(fd, reply, sizeof reply, 0) >= 48;
+        }
+    }
+    close(fd);
+    return answered;
+}
+
+ChronydServer::ChronydServer(const std::string& address, unsigned short port) {
+    if (m_dir.path().empty()) {
+        error = "no temporary folder";
+        return;
+    }
+    const std::string config = m_dir.path() + "/chrony.conf";
+    {
+        std::ofstream out(config);
+        out << "port " << port << "\n"
+            << "bindaddress " << address << "\n"
+            << "allow 127.0.0.0/8\n"
+            << "local stratum 8\n"
+            << "cmdport 0\n"
+            << "driftfile " << m_dir.path() << "/drift\n"
+            << "pidfile " << m_dir.path() << "/chronyd.pid\n"
+            << "logdir " << m_dir.path() << "\n";
+    }
+    m_process = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"chronyd", "-d", "-x", "-u", "root", "-f", config});
+    if (!m_process->Started()) {
+        error = "chronyd could not be started";
+        return;
+    }
+    for (int attempt = 0; attempt < 50 && !m_running; ++attempt) {
+        if (m_process->Finished()) break;
+        m_running = AnswersNTP(address, port, 200);
+    }
+    if (!m_running) error = "chronyd does not answer: " + m_process->Output();
+}
+
+ChronydServer::~ChronydServer() = default;

@@ -1,0 +1,28 @@
+#pragma once
+/// A real chronyd serving NTP on a loopback address and port of the test's choosing.
+
+#include <memory>
+#include <string>
+
+#include "ChildProcess.h"
+
+class ChronydServer {
+public:
+    /// Starts chronyd (stratum 8 from its local clock, never touching the system clock) and
+    /// waits until it answers an NTP request. Stopped by its PID when the object goes.
+    ChronydServer(const std::string& address, unsigned short port);
+    ~ChronydServer();
+
+    bool Running() const { return m_running; }
+    std::string error;  ///< why it is not running, with chronyd's own output
+
+private:
+    TempDir m_dir;
+    std::unique_ptr<ChildProcess> m_process;
+    bool m_running = false;
+};
+
+/// Sends one NTP client request from an ephemeral port on 127.0.0.1 to `address`:`port`
+/// and waits up to `timeoutMs` for any answer. Blocks; for probing peers that run in
+/// other processes.
+bool AnswersNTP(const std::string& address, unsigned short port, int timeoutMs);

@@ -1,0 +1,51 @@
+#include "UdpPeer.h"
+
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+UdpPeer::UdpPeer(const std::string& address, unsigned short port) {
+    m_fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(port);
+    inet_pton(AF_INET, address.c_str(), &local.sin_addr);
+    m_bound = m_fd >= 0 && bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
+    if (!m_bound) error = "bind " + address + ":" + std::to_string(port) + ": " + std::strerror(errno);
+}
+
+UdpPeer::~UdpPeer() {
+    if (m_fd >= 0) close(m_fd);
+}
+
+unsigned short UdpPeer::Port() const {
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    getsockname(m_fd, reinterpret_cast<sockaddr*>(&local), &length);
+    return ntohs(local.sin_port);
+}
+
+bool UdpPeer::SendTo(const Datagram& datagram, const std::string& address, unsigned short port) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    inet_pton(AF_INET, address.c_str(), &to.sin_addr);
+    return sendto(m_fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) ==
+           static_cast<ssize_t>(datagram.size());
+}
+
+bool UdpPeer::Receive(Datagram& datagram, sockaddr_in* from, int timeoutMs) {
+    pollfd p{m_fd, POLLIN, 0};
+    if (poll(&p, 1, timeoutMs) != 1) return false;
+    datagram.resize(65536);
+    socklen_t length = sizeof(sockaddr_in);
+    const ssize_t got = recvfrom(m_fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(from),
+                                 from != nullptr ? &length : nullptr);
+    if (got < 0) return false;
+    datagram.resize(static_cast<std::size_t>(got));
+    return true;
+}

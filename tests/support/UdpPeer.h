@@ -1,0 +1,31 @@
+#pragma once
+/// A plain UDP socket standing for another host: bound to a loopback address of its own,
+/// it sends crafted datagrams and collects what comes back.
+
+#include <netinet/in.h>
+
+#include <string>
+#include <vector>
+
+using Datagram = std::vector<unsigned char>;
+
+class UdpPeer {
+public:
+    /// Binds `address`:`port` (port 0: any free port).
+    explicit UdpPeer(const std::string& address, unsigned short port = 0);
+    ~UdpPeer();
+    UdpPeer(const UdpPeer&) = delete;
+    UdpPeer& operator=(const UdpPeer&) = delete;
+
+    bool Bound() const { return m_bound; }
+    std::string error;  ///< why the bind failed
+    unsigned short Port() const;
+
+    bool SendTo(const Datagram& datagram, const std::string& address, unsigned short port);
+    /// Waits up to `timeoutMs` for one datagram; false when none came.
+    bool Receive(Datagram& datagram, sockaddr_in* from = nullptr, int timeoutMs = 0);
+
+private:
+    int m_fd = -1;
+    bool m_bound = false;
+};
