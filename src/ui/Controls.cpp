@@ -1,0 +1,52 @@
+#include "Controls.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QScrollBar>
+
+std::string CComboBox::GetWindowText() const { return m_combo->currentText().toStdString(); }
+
+int CComboBox::FindStringExact(const std::string& text) const {
+    const int index = m_combo->findText(QString::fromStdString(text), Qt::MatchFixedString);
+    return index < 0 ? CB_ERR : index;
+}
+
+int CComboBox::AddString(const std::string& text) {
+    const QString item = QString::fromStdString(text);
+    int index = 0;
+    while (index < m_combo->count() && QString::compare(m_combo->itemText(index), item, Qt::CaseInsensitive) <= 0)
+        ++index;
+    // Inserting into the list must not replace what the user sees in the edit field.
+    const QString shown = m_combo->currentText();
+    m_combo->insertItem(index, item);
+    m_combo->setEditText(shown);
+    return index;
+}
+
+int CListBox::InsertString(int nIndex, const std::string& line) {
+    const int index = nIndex < 0 ? m_list->count() : nIndex;
+    m_list->insertItem(index, QString::fromStdString(line));
+    return index;
+}
+
+int CListBox::GetCount() const { return m_list->count(); }
+
+int CListBox::DeleteString(int nIndex) {
+    QScrollBar* bar = m_list->verticalScrollBar();
+    const int top = bar->value();
+    const bool atBottom = IsScrolledToBottom();
+    delete m_list->takeItem(nIndex);
+    // The view scrolls by whole lines, so its value is the first line in view: a line
+    // taken from above it would otherwise pull every line in view up by one.
+    if (!atBottom && nIndex < top) bar->setValue(top - 1);
+    return m_list->count();
+}
+
+void CListBox::ResetContent() { m_list->clear(); }
+
+bool CListBox::IsScrolledToBottom() const {
+    const QScrollBar* bar = m_list->verticalScrollBar();
+    return bar->value() >= bar->maximum();
+}
+
+void CListBox::ScrollToBottom() { m_list->scrollToBottom(); }

@@ -1,0 +1,73 @@
+#include "DataExchange.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <climits>
+#include <string>
+
+#include "ui/Controls.h"
+#include "ui/Dialog.h"
+#include "ui/MessageBox.h"
+
+namespace {
+
+/// One unsigned number, blanks around it allowed, no sign, at most 32 bits.
+bool ParseUInt(const QString& text, UINT& value) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return false;
+    for (const QChar c : trimmed)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    bool ok = false;
+    const qulonglong parsed = trimmed.toULongLong(&ok);
+    if (!ok || parsed > UINT_MAX) return false;
+    value = static_cast<UINT>(parsed);
+    return true;
+}
+
+}  // namespace
+
+CDataExchange::CDataExchange(CDialog* pDlgWnd, BOOL bSaveAndValidate)
+    : m_pDlgWnd(pDlgWnd), m_bSaveAndValidate(bSaveAndValidate) {}
+
+QLineEdit* CDataExchange::PrepareEditCtrl(int nIDC) {
+    m_pLastEdit = qobject_cast<QLineEdit*>(m_pDlgWnd->GetDlgItem(nIDC));
+    return m_pLastEdit;
+}
+
+void CDataExchange::Fail() {
+    m_bFailed = true;
+    if (m_pLastEdit == nullptr) return;
+    m_pLastEdit->setFocus(Qt::OtherFocusReason);
+    m_pLastEdit->selectAll();
+}
+
+void DDX_Control(CDataExchange* pDX, int nIDC, CComboBox& rControl) {
+    if (!rControl.IsAttached()) rControl.Attach(qobject_cast<QComboBox*>(pDX->m_pDlgWnd->GetDlgItem(nIDC)));
+}
+
+void DDX_Control(CDataExchange* pDX, int nIDC, CListBox& rControl) {
+    if (!rControl.IsAttached()) rControl.Attach(qobject_cast<QListWidget*>(pDX->m_pDlgWnd->GetDlgItem(nIDC)));
+}
+
+void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value) {
+    if (pDX->m_bFailed) return;
+    QLineEdit* edit = pDX->PrepareEditCtrl(nIDC);
+    if (!pDX->m_bSaveAndValidate) {
+        edit->setText(QString::number(value));
+        return;
+    }
+    if (!ParseUInt(edit->text(), value)) {
+        AfxMessageBox(kParseUIntMessage);
+        pDX->Fail();
+    }
+}
+
+void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal) {
+    if (pDX->m_bFailed || !pDX->m_bSaveAndValidate) return;
+    if (value >= minVal && value <= maxVal) return;
+    const QString message =
+        QString::fromLatin1(kRangeUIntMessage).arg(QString::number(minVal), QString::number(maxVal));
+    AfxMessageBox(message.toStdString());
+    pDX->Fail();
+}

@@ -1,0 +1,45 @@
+#pragma once
+/// Dialog data exchange: moving numbers between edit boxes and members, with the
+/// validation messages the user sees when a box holds no valid value.
+
+#include "platform/Types.h"
+
+class CDialog;
+class CComboBox;
+class CListBox;
+class QLineEdit;
+
+constexpr const char* kParseUIntMessage = "Please enter a positive integer.";
+/// %1 and %2 are replaced by the bounds.
+constexpr const char* kRangeUIntMessage = "Please enter an integer between %1 and %2.";
+
+/// One run of a dialog's data exchange. Once a field has failed, the later fields are
+/// neither read nor written.
+class CDataExchange {
+public:
+    CDataExchange(CDialog* pDlgWnd, BOOL bSaveAndValidate);
+
+    /// The edit box `nIDC`, remembered as the field that a failure will focus.
+    QLineEdit* PrepareEditCtrl(int nIDC);
+    /// Ends the exchange at the last prepared field: focuses it and selects its text.
+    void Fail();
+
+    CDialog* m_pDlgWnd;
+    BOOL m_bSaveAndValidate;  ///< TRUE: controls to members
+    bool m_bFailed = false;
+
+private:
+    QLineEdit* m_pLastEdit = nullptr;
+};
+
+/// Binds the wrapper to control `nIDC` on the first exchange.
+void DDX_Control(CDataExchange* pDX, int nIDC, CComboBox& rControl);
+void DDX_Control(CDataExchange* pDX, int nIDC, CListBox& rControl);
+
+/// Writes `value` as decimal text into edit box `nIDC`, or reads it back: a text that is
+/// not one unsigned 32-bit number shows kParseUIntMessage, keeps `value` and fails.
+void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value);
+
+/// When reading: a `value` outside [minVal, maxVal] shows kRangeUIntMessage with the
+/// bounds and fails. The value has been stored already.
+void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal);

@@ -1,0 +1,23 @@
+#include "HoralithApp.h"
+
+#include <utility>
+
+#include "platform/SocketInit.h"
+#include "ui/HoralithDlg.h"
+#include "ui/MessageBox.h"
+#include "ui/Resource.h"
+#include "ui/Resources.h"
+
+CHoralithApp::CHoralithApp(std::function<bool()> socketInit) : m_socketInit(std::move(socketInit)) {}
+
+CHoralithApp::CHoralithApp() : CHoralithApp([] { return AfxSocketInit(); }) {}
+
+BOOL CHoralithApp::InitInstance() {
+    if (!m_socketInit()) {
+        AfxMessageBox(LoadResourceString(IDP_SOCKETS_INIT_FAILED));
+        return FALSE;
+    }
+    CHoralithDlg dlg;
+    dlg.DoModal();
+    return FALSE;
+}

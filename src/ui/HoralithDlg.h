@@ -1,0 +1,54 @@
+#pragma once
+/// The main dialog: query runs, counters and the log.
+
+#include <QIcon>
+#include <cstdint>
+#include <string>
+
+#include "endpoint/NTPSocket.h"
+#include "endpoint/dInterface.h"
+#include "ui/Controls.h"
+#include "ui/Dialog.h"
+
+/// The log never holds more lines than this; each further line pushes the oldest out.
+constexpr int kMaxLogLines = 70;
+
+/// The program's working window and the endpoint's display sink. Query starts a run of
+/// Repeat requests, one per tick of a timer with the period Delay; the log shows what the
+/// endpoint reports and four counters sum it up.
+class CHoralithDlg : public CDialog, public dInterface {
+public:
+    /// `options` moves the endpoint's port in tests; the program uses the defaults.
+    explicit CHoralithDlg(QWidget* pParent = nullptr, const EndpointOptions& options = EndpointOptions{});
+    ~CHoralithDlg() override;
+
+    void ShowText(std::string line) override;
+    void MessageReceived() override;
+
+    /// The about command (16 to 31) opens the about box; others go to the dialog.
+    void OnSysCommand(UINT nID, LPARAM lParam) override;
+
+protected:
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnCommand(int nID) override;
+    void OnTimer(UINT_PTR nIDEvent) override;
+
+private:
+    void OnQuery();
+    void OnClear();
+
+    CNTPSocket m_NTPSocket;
+    std::string m_strServer;  ///< the server text taken by the last Query
+    CComboBox m_ServerCombo;
+    CListBox m_LogList;
+    UINT m_nRepeat = 1;  ///< requests still to send in this run
+    UINT m_nDelay = 0;   ///< timer period, ms
+    UINT m_nSent = 0;
+    UINT m_nReceived = 0;
+    UINT m_nElapsed = 0;  ///< whole seconds from the last Query to the last message
+    UINT m_nRecvPerSec = 0;
+    /// Monotonic-clock reading (ms) of the last Query; until the first, of the dialog's opening.
+    std::int64_t m_nStartTime;
+    QIcon m_hIcon;
+};

@@ -1,0 +1,9 @@
+#pragma once
+/// The program's two dialog templates.
+
+#include "ui/DialogTemplate.h"
+
+/// Template 102: the main dialog.
+const DialogTemplate& MainDialogTemplate();
+/// Template 100: the about box.
+const DialogTemplate& AboutDialogTemplate();
