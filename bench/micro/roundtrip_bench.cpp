@@ -1,0 +1,120 @@
+// One whole receive-report-reply: client requests from 127.0.0.2 travel over loopback to
+// an endpoint on the Qt event loop, which reports them into a counting sink and answers.
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <chrono>
+
+#include "LoopbackResolver.h"
+#include "endpoint/NTPSocket.h"
+#include "ntp/NTPPacket.h"
+#include "time/NTPClock.h"
+
+namespace {
+
+/// Counts what the endpoint shows instead of showing it.
+class CountingSink : public dInterface {
+public:
+    void ShowText(std::string line) override {
+        ++lines;
+        bytes += line.size();
+    }
+    void MessageReceived() override { ++messages; }
+
+    long lines = 0;
+    long messages = 0;
+    std::size_t bytes = 0;
+};
+
+/// A non-blocking UDP socket on 127.0.0.2 that sends client requests to the endpoint.
+class Client {
+public:
+    explicit Client(unsigned short endpointPort) {
+        m_fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = inet_addr("127.0.0.2");
+        m_ready = m_fd >= 0 && bind(m_fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
+        m_endpoint.sin_family = AF_INET;
+        m_endpoint.sin_port = htons(endpointPort);
+        m_endpoint.sin_addr.s_addr = inet_addr("127.0.0.1");
+    }
+    ~Client() {
+        if (m_fd >= 0) close(m_fd);
+    }
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    bool Ready() const { return m_ready; }
+
+    void SendRequest() {
+        CNTPClock clock;
+        const NTPBuffer request = BuildClientRequest(clock.Now());
+        sendto(m_fd, request.data(), kNTPHeaderLength, 0, reinterpret_cast<const sockaddr*>(&m_endpoint),
+               sizeof m_endpoint);
+    }
+
+    /// Reads every reply already queued; how many there were.
+    int DrainReplies() {
+        int replies = 0;
+        unsigned char reply[kReceiveBufferLength];
+        while (recv(m_fd, reply, sizeof reply, MSG_DONTWAIT) >= kNTPHeaderLength) ++replies;
+        return replies;
+    }
+
+private:
+    int m_fd = -1;
+    bool m_ready = false;
+    sockaddr_in m_endpoint{};
+};
+
+unsigned short BoundPort(int fd) {
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
+    return ntohs(address.sin_port);
+}
+
+/// Sends `window` requests at once, then runs the event loop until all are answered.
+void BM_ReceiveReportReply(benchmark::State& state) {
+    const int window = static_cast<int>(state.range(0));
+    LoopbackResolver resolver;
+    CountingSink sink;
+    EndpointOptions options;
+    options.port = 0;  // any free port
+    options.probeAddress = "127.0.0.1";
+    CNTPSocket endpoint(options);
+    if (!endpoint.Init(&sink)) {
+        state.SkipWithError("the endpoint did not start");
+        return;
+    }
+    Client client(BoundPort(endpoint.m_hSocket));
+    if (!client.Ready()) {
+        state.SkipWithError("cannot bind 127.0.0.2");
+        return;
+    }
+    const long setupLines = sink.lines;
+
+    for (auto _ : state) {
+        for (int i = 0; i < window; ++i) client.SendRequest();
+        int answered = 0;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (answered < window) {
+            QCoreApplication::processEvents();
+            answered += client.DrainReplies();
+            if (std::chrono::steady_clock::now() > giveUp) {
+                state.SkipWithError("requests went unanswered");
+                return;
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * window);
+    state.counters["lines_per_msg"] =
+        sink.messages > 0 ? static_cast<double>(sink.lines - setupLines) / static_cast<double>(sink.messages) : 0;
+}
+BENCHMARK(BM_ReceiveReportReply)->Arg(1)->Arg(64);
+
+}  // namespace
