@@ -1,0 +1,102 @@
+// Feeds arbitrary datagrams through the endpoint's receive path into a report.
+//
+// Input layout: byte 0 picks the sender's address, the rest is the datagram as read from
+// the socket. Names come from a resolver that derives them from the address, up to far
+// longer than any buffer, so every report line is formatted from hostile text too.
+#include <arpa/inet.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "endpoint/NTPSocket.h"
+#include "platform/Resolver.h"
+#include "support/FakeClock.h"
+#include "time/NTPClock.h"
+
+namespace {
+
+constexpr DWORD kOwnAddress = 0x0100000A;  // 10.0.0.1 in network byte order
+
+/// Names an address by its last byte: 0 has no name, n has a name of 3n characters.
+class DerivedResolver : public Resolver {
+public:
+    bool HostName(std::string& name) override {
+        name = "fuzzhost";
+        return true;
+    }
+    bool HostByName(const std::string&, DWORD& address) override {
+        address = kOwnAddress;
+        return true;
+    }
+    bool HostByAddr(DWORD address, std::string& name) override {
+        const unsigned last = ntohl(address) & 0xFF;
+        if (last == 0) return false;
+        name.assign(3 * last, static_cast<char>('a' + last % 26));
+        return true;
+    }
+};
+
+/// Checks what a report must look like: nothing, the one non-NTP line, or seven lines
+/// followed by exactly one count, every line within the line buffer.
+class CheckingSink : public dInterface {
+public:
+    void ShowText(std::string line) override {
+        if (line.size() >= 1024) std::abort();
+        if (counted) std::abort();
+        lines.push_back(std::move(line));
+    }
+    void MessageReceived() override {
+        if (counted || lines.size() != 7) std::abort();
+        counted = true;
+    }
+    void Verify() const {
+        if (counted) return;
+        if (lines.empty()) return;
+        if (lines.size() == 1 && lines[0] == kNotNTPLine) return;
+        std::abort();
+    }
+
+    std::vector<std::string> lines;
+    bool counted = false;
+};
+
+DWORD SenderFor(std::uint8_t selector) {
+    switch (selector & 3) {
+        case 0: return kOwnAddress;
+        case 1: return htonl(0x0A000000U | selector);  // 10.0.0.x: a name of 3x characters
+        case 2: return htonl(0xC0000200U);             // 192.0.2.0: no name
+        default: return htonl(0x7F000000U | selector);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static DerivedResolver resolver;
+    static ScopedResolver installedResolver(resolver);
+    static FakeClock clock(2026, 12, 15, 21, 0, 0, 500);
+    if (size == 0 || size - 1 > static_cast<std::size_t>(kReceiveBufferLength)) return 0;
+
+    // The receive buffer is exactly as large as the datagram, so the sanitizer sees any
+    // read past what arrived.
+    const std::size_t length = size - 1;
+    unsigned char* datagram = static_cast<unsigned char*>(std::malloc(length == 0 ? 1 : length));
+    if (length > 0) std::memcpy(datagram, data + 1, length);
+
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_port = htons(123);
+    from.sin_addr.s_addr = SenderFor(data[0]);
+
+    CheckingSink sink;
+    CNTPSocket endpoint;
+    endpoint.CServer::m_pSink = &sink;
+    g_localAddress = 0;
+    CNTPClock ntpClock;
+    endpoint.HandleDatagram(ntpClock.Now(), datagram, static_cast<int>(length), from, sizeof from);
+    sink.Verify();
+    std::free(datagram);
+    return 0;
+}
