@@ -1,0 +1,216 @@
+# The steps of bench/compare: the namespace, the two servers, the measurements and the
+# report. Sourced by bench/compare, which sets ns, work, ntpload, horalith, requests and
+# the two PIDs.
+
+chronyd_address=127.0.0.2
+chronyd_port=11123
+horalith_address=127.0.0.1
+horalith_port=123
+load_source=127.0.0.3
+# How long each closed-loop measurement and each open-loop trial sends.
+closed_seconds=5
+trial_seconds=2
+# Open-loop trials per search: ramp up or down from the window-64 rate, then bisect.
+ramp_steps=4
+bisect_steps=4
+
+declare -A p50 p99 rate64 openmax cpu_ticks cpu_answers
+clock_ticks=$(getconf CLK_TCK)
+
+# Stops what this run started, by PID, and removes the namespace and its files.
+cleanup() {
+    local pid
+    for pid in $horalith_pid $chronyd_pid; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in $horalith_pid $chronyd_pid; do
+        wait "$pid" 2>/dev/null || true
+    done
+    ip netns del "$ns" 2>/dev/null || true
+    rm -rf "/etc/netns/$ns" "$work"
+}
+
+# A namespace with loopback only. Its resolver is 127.0.0.1, where nothing listens, so a
+# lookup that misses its hosts file fails at once. The host name is 127.0.0.1, Horalith's
+# own address, which is not the load's source.
+start_namespace() {
+    ip netns add "$ns"
+    mkdir -p "/etc/netns/$ns"
+    printf 'nameserver 127.0.0.1\noptions timeout:1 attempts:1\n' >"/etc/netns/$ns/resolv.conf"
+    printf '127.0.0.1 localhost %s\n%s chronyd.bench\n%s load.bench\n' \
+        "$(hostname)" "$chronyd_address" "$load_source" >"/etc/netns/$ns/hosts"
+    ip netns exec "$ns" ip link set lo up
+}
+
+start_chronyd() {
+    cat >"$work/chrony.conf" <<EOF
+port $chronyd_port
+bindaddress $chronyd_address
+allow 127.0.0.0/8
+local stratum 8
+cmdport 0
+driftfile $work/chrony.drift
+pidfile $work/chronyd.pid
+logdir $work
+EOF
+    # ip netns exec replaces itself with the command, so $! is the server's own PID.
+    ip netns exec "$ns" chronyd -d -x -u root -f "$work/chrony.conf" >"$work/chronyd.log" 2>&1 &
+    chronyd_pid=$!
+    wait_ready chronyd
+}
+
+start_horalith() {
+    ip netns exec "$ns" env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work" "$horalith" \
+        >"$work/horalith.log" 2>&1 &
+    horalith_pid=$!
+    wait_ready horalith
+}
+
+address_of() { [ "$1" = chronyd ] && echo "$chronyd_address" || echo "$horalith_address"; }
+port_of() { [ "$1" = chronyd ] && echo "$chronyd_port" || echo "$horalith_port"; }
+pid_of() { [ "$1" = chronyd ] && echo "$chronyd_pid" || echo "$horalith_pid"; }
+
+# ntpload against SERVER with the remaining arguments; prints its result line.
+load() {
+    local server=$1
+    shift
+    ip netns exec "$ns" "$ntpload" --label "$server" --source "$load_source" \
+        --target "$(address_of "$server")" --port "$(port_of "$server")" "$@" 2>/dev/null
+}
+
+# The value of KEY in a result line.
+field() { sed -n "s/.* $2=\([^ ]*\).*/\1/p" <<<" $1"; }
+
+# Waits up to ten seconds for SERVER to answer a request.
+wait_ready() {
+    local attempt
+    for ((attempt = 0; attempt < 50; attempt++)); do
+        kill -0 "$(pid_of "$1")" 2>/dev/null || { echo "$1 did not start; its log:" >&2; cat "$work/$1.log" >&2; exit 1; }
+        [ "$(field "$(load "$1" --count 1 --timeout 200)" answered)" = 1 ] && return 0
+    done
+    echo "$1 does not answer; its log:" >&2
+    cat "$work/$1.log" >&2
+    exit 1
+}
+
+# A line of /proc/PID/status, in kB.
+status_kb() { awk -v key="$2:" '$1 == key { print $2 }' "/proc/$1/status"; }
+
+# User plus system CPU time of PID so far, in clock ticks. The command name in field 2
+# has no spaces here, so the fields can be counted.
+cpu_of() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
+# Horalith's peak memory once it has settled, before any load.
+measure_idle() {
+    sleep 1
+    idle_hwm=$(status_kb "$horalith_pid" VmHWM)
+}
+
+# Peak memory and CPU time over `requests` answered requests from one sender.
+measure_memory() {
+    local before line
+    before=$(cpu_of "$horalith_pid")
+    line=$(load horalith --window 64 --count "$requests" --duration 3600 --timeout 2000)
+    memory_answered=$(field "$line" answered)
+    busy_hwm=$(status_kb "$horalith_pid" VmHWM)
+    busy_rss=$(status_kb "$horalith_pid" VmRSS)
+    memory_cpu_ms=$(awk -v t=$(($(cpu_of "$horalith_pid") - before)) -v hz="$clock_ticks" -v n="$memory_answered" \
+        'BEGIN { printf "%.1f", (n > 0 ? t * 1000 / hz / n * 1000 : 0) }')
+    echo "answered $memory_answered of $requests at $(field "$line" answers_per_s) answers/s"
+}
+
+# True when SERVER lost under 1 % of an open-loop trial at RATE requests per second.
+keeps_up() {
+    local line
+    line=$(load "$1" --rate "$2" --duration "$trial_seconds" --count 100000000)
+    sleep 0.3  # let a server that fell behind empty its queue before the next trial
+    awk -v loss="$(field "$line" loss_pct)" 'BEGIN { exit !(loss < 1) }'
+}
+
+# The highest open-loop rate with under 1 % loss, searched from START requests per second:
+# doubling or halving until the answer changes, then bisecting. Bounded in trials.
+open_loop_limit() {
+    local server=$1 start=$2 good=0 bad=0 rate step
+    rate=$start
+    for ((step = 0; step < ramp_steps; step++)); do
+        if keeps_up "$server" "$rate"; then
+            good=$rate
+            [ "$bad" -ne 0 ] && break
+            rate=$((rate * 2))
+        else
+            bad=$rate
+            [ "$good" -ne 0 ] && break
+            rate=$((rate / 2))
+            [ "$rate" -lt 10 ] && break
+        fi
+    done
+    if [ "$good" -ne 0 ] && [ "$bad" -ne 0 ]; then
+        for ((step = 0; step < bisect_steps; step++)); do
+            rate=$(((good + bad) / 2))
+            if keeps_up "$server" "$rate"; then good=$rate; else bad=$rate; fi
+        done
+    fi
+    echo "$good"
+}
+
+# One round against SERVER: latency at window 1, throughput at window 64, open-loop limit.
+measure_round() {
+    local server=$1 pid line before answered
+    pid=$(pid_of "$server")
+    line=$(load "$server" --window 1 --count 20000 --duration "$closed_seconds")
+    p50[$server]+=" $(field "$line" p50_us)"
+    p99[$server]+=" $(field "$line" p99_us)"
+
+    before=$(cpu_of "$pid")
+    line=$(load "$server" --window 64 --count 100000000 --duration "$closed_seconds")
+    answered=$(field "$line" answered)
+    cpu_ticks[$server]=$((${cpu_ticks[$server]:-0} + $(cpu_of "$pid") - before))
+    cpu_answers[$server]=$((${cpu_answers[$server]:-0} + answered))
+    rate64[$server]+=" $(field "$line" answers_per_s)"
+
+    local start
+    start=$(awk -v r="$(field "$line" answers_per_s)" 'BEGIN { r = int(r); print (r > 100 ? r : 100) }')
+    openmax[$server]+=" $(open_loop_limit "$server" "$start")"
+}
+
+median() { tr ' ' '\n' <<<"$1" | sed '/^$/d' | sort -g | awk '{ v[NR] = $1 } END {
+    print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+
+# One row: the two medians and their ratio Horalith/chronyd.
+row() {
+    local h c
+    c=$(median "$2")
+    h=$(median "$3")
+    awk -v name="$1" -v c="$c" -v h="$h" -v unit="$4" \
+        'BEGIN { printf "  %-36s %12.1f %12.1f %8.3g  %s\n", name, c, h, (c > 0 ? h / c : 0), unit }'
+}
+
+report() {
+    echo
+    echo "== medians of $rounds rounds"
+    printf '  %-36s %12s %12s %8s\n' "" chronyd Horalith ratio
+    row "latency p50, window 1" "${p50[chronyd]}" "${p50[horalith]}" us
+    row "latency p99, window 1" "${p99[chronyd]}" "${p99[horalith]}" us
+    row "answers/s, window 64" "${rate64[chronyd]}" "${rate64[horalith]}" "answers/s"
+    row "open-loop rate with under 1 % loss" "${openmax[chronyd]}" "${openmax[horalith]}" "requests/s"
+    awk -v ct="${cpu_ticks[chronyd]}" -v ca="${cpu_answers[chronyd]}" -v ht="${cpu_ticks[horalith]}" \
+        -v ha="${cpu_answers[horalith]}" -v hz="$clock_ticks" 'BEGIN {
+        c = ca > 0 ? ct * 1e6 / hz / ca : 0; h = ha > 0 ? ht * 1e6 / hz / ha : 0
+        printf "  %-36s %12.1f %12.1f %8.3g  %s\n", "CPU per 1000 answers, window 64", c, h, (c > 0 ? h / c : 0), "ms" }'
+    echo
+    echo "== Horalith memory and CPU"
+    printf '  %-36s %12s kB\n' "peak RSS idle (VmHWM)" "$idle_hwm"
+    printf '  %-36s %12s kB (%+d kB; RSS now %s kB)\n' "peak RSS after rounds + $memory_answered" "$busy_hwm" \
+        $((busy_hwm - idle_hwm)) "$busy_rss"
+    printf '  %-36s %12s ms\n' "CPU per 1000 answers" "$memory_cpu_ms"
+    echo "result rounds=$rounds p50_ratio=$(ratio_of p50) p99_ratio=$(ratio_of p99)" \
+        "rate64_ratio=$(ratio_of rate64) open_ratio=$(ratio_of openmax) idle_hwm_kb=$idle_hwm" \
+        "busy_hwm_kb=$busy_hwm answered=$memory_answered cpu_ms_per_1000=$memory_cpu_ms"
+}
+
+# Horalith's median over chronyd's for the array named NAME.
+ratio_of() {
+    local -n values=$1
+    awk -v c="$(median "${values[chronyd]}")" -v h="$(median "${values[horalith]}")" \
+        'BEGIN { printf "%.3g", (c > 0 ? h / c : 0) }'
+}
