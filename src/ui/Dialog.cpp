@@ -17,7 +17,7 @@ constexpr UINT kTimerMinimum = 10;
 }  // namespace
 
 CDialog::CDialog(const DialogTemplate& dialogTemplate, QWidget* pParent)
-    : QDialog(pParent), m_systemMenu(new QMenu(this)) {
+    : QDialog(pParent), m_systemMenu(new QMenu(this)), m_timer(this) {
     setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);

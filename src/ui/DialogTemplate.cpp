@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <algorithm>
 
 #include "ui/LogListWidget.h"
 #include "ui/Resources.h"
@@ -95,6 +96,11 @@ QWidget* CreateControl(const ControlTemplate& control, const BaseUnits& units, Q
             break;
         case ControlKind::Icon:
             rect.setSize(QSize(kIconSize, kIconSize));
+            break;
+        case ControlKind::Label:
+            // Fonts differ in their proportions: a caption wider than its box grows to the
+            // right rather than being cut.
+            rect.setWidth(std::max(rect.width(), widget->sizeHint().width()));
             break;
         default:
             break;

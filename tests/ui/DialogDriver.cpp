@@ -1,0 +1,59 @@
+#include "DialogDriver.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+
+#include "ui/Resource.h"
+
+DialogDriver::DialogDriver() : dlg(nullptr, EndpointOptions{kTestPort, kDefaultProbeAddress}) {
+    resolver.AddAddress(resolver.hostName, "127.0.0.1");
+    dlg.Create();
+    dlg.activateWindow();
+    active = QTest::qWaitForWindowActive(&dlg);
+    setupLines = Log()->count();
+}
+
+QLineEdit* DialogDriver::Edit(int id) const { return qobject_cast<QLineEdit*>(dlg.GetDlgItem(id)); }
+
+QString DialogDriver::Text(int id) const { return Edit(id)->text(); }
+
+void DialogDriver::Type(int id, const QString& text) {
+    QLineEdit* edit = Edit(id);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+void DialogDriver::TypeServer(const QString& text) {
+    QLineEdit* edit = Server()->lineEdit();
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+void DialogDriver::Click(int id) { QTest::mouseClick(dlg.GetDlgItem(id), Qt::LeftButton); }
+
+void DialogDriver::Press(Qt::Key key) {
+    QWidget* focus = dlg.focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : &dlg, key);
+}
+
+QComboBox* DialogDriver::Server() const { return qobject_cast<QComboBox*>(dlg.GetDlgItem(IDC_SERVER)); }
+
+QStringList DialogDriver::ServerList() const {
+    QStringList items;
+    for (int i = 0; i < Server()->count(); ++i) items << Server()->itemText(i);
+    return items;
+}
+
+QListWidget* DialogDriver::Log() const { return qobject_cast<QListWidget*>(dlg.GetDlgItem(IDC_LOG)); }
+
+QStringList DialogDriver::LogLines() const {
+    QStringList lines;
+    for (int i = 0; i < Log()->count(); ++i) lines << Log()->item(i)->text();
+    return lines;
+}

@@ -1,0 +1,41 @@
+#pragma once
+/// The real main dialog, shown offscreen with its endpoint on a test port and names
+/// answered by a fake resolver, and the hands to work it as a user does.
+
+#include <QString>
+#include <QStringList>
+
+#include "support/FakeResolver.h"
+#include "ui/HoralithDlg.h"
+
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+
+/// The port the dialog's endpoint binds in tests instead of 123.
+constexpr unsigned short kTestPort = 47123;
+
+class DialogDriver {
+public:
+    DialogDriver();
+
+    QLineEdit* Edit(int id) const;
+    QString Text(int id) const;
+    /// Replaces the text of edit box `id` with `text`, typed key by key.
+    void Type(int id, const QString& text);
+    /// Replaces the server text with `text`, typed key by key.
+    void TypeServer(const QString& text);
+    void Click(int id);
+    /// Presses `key` on whatever has the keyboard focus in the dialog.
+    void Press(Qt::Key key);
+
+    QComboBox* Server() const;
+    QStringList ServerList() const;
+    QListWidget* Log() const;
+    QStringList LogLines() const;
+
+    FakeResolver resolver;  ///< no lookup leaves the process
+    CHoralithDlg dlg;
+    int setupLines = 0;  ///< lines the endpoint showed when it opened
+    bool active = false; ///< the window became the active one and takes keys
+};

@@ -1,0 +1,8 @@
+#pragma once
+/// The test classes of the desktop program; each runs its tests and returns the number
+/// that failed.
+
+int RunDialogTests(int argc, char** argv);
+int RunLogTests(int argc, char** argv);
+int RunQueryRunTests(int argc, char** argv);
+int RunStartupTests(int argc, char** argv);

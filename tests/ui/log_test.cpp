@@ -1,0 +1,139 @@
+// The log as the user reads it: the 70-line cap, scrolling both ways, following new
+// lines, and copying lines out.
+#include <QAction>
+#include <QClipboard>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QTest>
+
+#include "DialogDriver.h"
+#include "UiTests.h"
+
+namespace {
+
+QString Numbered(int n) { return QString("line %1").arg(n); }
+
+/// Shows lines `from` to `to` through the dialog's sink, as the endpoint does.
+void ShowLines(CHoralithDlg& dlg, int from, int to) {
+    for (int n = from; n <= to; ++n) dlg.ShowText(Numbered(n).toStdString());
+}
+
+bool LastLineInView(QListWidget* log) {
+    const QRect last = log->visualItemRect(log->item(log->count() - 1));
+    return log->viewport()->rect().contains(last);
+}
+
+void ClickRow(QListWidget* log, int row, Qt::KeyboardModifiers modifiers) {
+    QTest::mouseClick(log->viewport(), Qt::LeftButton, modifiers, log->visualItemRect(log->item(row)).center());
+}
+
+QAction* Action(QListWidget* log, const QString& text) {
+    for (QAction* action : log->actions())
+        if (action->text() == text) return action;
+    return nullptr;
+}
+
+}  // namespace
+
+class LogTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void holdsTheLatestSeventyLines() {
+        DialogDriver d;
+        d.Log()->clear();
+        ShowLines(d.dlg, 1, 70);
+        QCOMPARE(d.Log()->count(), 70);
+        QCOMPARE(d.LogLines().first(), Numbered(1));
+        ShowLines(d.dlg, 71, 71);
+        QCOMPARE(d.Log()->count(), 70);
+        QCOMPARE(d.LogLines().first(), Numbered(2));
+        QCOMPARE(d.LogLines().last(), Numbered(71));
+    }
+
+    void setUpLinesComeFirst() {
+        DialogDriver d;
+        ShowLines(d.dlg, 1, 2);
+        QCOMPARE(d.LogLines().mid(d.setupLines), (QStringList{Numbered(1), Numbered(2)}));
+    }
+
+    void followsNewLinesWhileAtTheBottom() {
+        DialogDriver d;
+        ShowLines(d.dlg, 1, 69);
+        QVERIFY(LastLineInView(d.Log()));
+        ShowLines(d.dlg, 70, 75);
+        QVERIFY(LastLineInView(d.Log()));
+        QCOMPARE(d.LogLines().last(), Numbered(75));
+    }
+
+    void staysOnTheLinesTheUserScrolledTo() {
+        DialogDriver d;
+        d.Log()->clear();
+        ShowLines(d.dlg, 1, 70);
+        QScrollBar* bar = d.Log()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 10);
+        bar->setValue(10);
+        const int topRow = d.Log()->indexAt(QPoint(1, 1)).row();
+        const QString topLine = d.Log()->item(topRow)->text();
+
+        ShowLines(d.dlg, 71, 75);  // each pushes the oldest line out
+        QVERIFY(!LastLineInView(d.Log()));
+        QCOMPARE(d.Log()->item(d.Log()->indexAt(QPoint(1, 1)).row())->text(), topLine);
+
+        bar->setValue(bar->maximum());  // back at the bottom, it follows again
+        ShowLines(d.dlg, 76, 76);
+        QVERIFY(LastLineInView(d.Log()));
+    }
+
+    void scrollsSidewaysToAWideLine() {
+        DialogDriver d;
+        QScrollBar* bar = d.Log()->horizontalScrollBar();
+        QCOMPARE(bar->maximum(), 0);
+        const QString wide = QString("wide ").repeated(100) + "end";
+        d.dlg.ShowText(wide.toStdString());
+        QTRY_VERIFY(bar->maximum() > 0);
+        QVERIFY(bar->isVisible());
+        bar->setValue(bar->maximum());
+        const QRect line = d.Log()->visualItemRect(d.Log()->item(d.Log()->count() - 1));
+        QVERIFY(line.right() <= d.Log()->viewport()->width());
+    }
+
+    void copiesTheSelectedLinesInLogOrder_data() {
+        QTest::addColumn<bool>("fromMenu");
+        QTest::newRow("Ctrl+C") << false;
+        QTest::newRow("context menu") << true;
+    }
+
+    void copiesTheSelectedLinesInLogOrder() {
+        QFETCH(bool, fromMenu);
+        DialogDriver d;
+        d.Log()->clear();
+        ShowLines(d.dlg, 1, 5);
+        QGuiApplication::clipboard()->clear();
+        ClickRow(d.Log(), 3, Qt::NoModifier);
+        ClickRow(d.Log(), 0, Qt::ControlModifier);
+        ClickRow(d.Log(), 1, Qt::ControlModifier);
+
+        if (fromMenu) {
+            QAction* copy = Action(d.Log(), "&Copy");
+            QVERIFY(copy != nullptr);
+            QCOMPARE(d.Log()->contextMenuPolicy(), Qt::ActionsContextMenu);
+            copy->trigger();
+        } else {
+            QTest::keyClick(d.Log(), Qt::Key_C, Qt::ControlModifier);
+        }
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("line 1\nline 2\nline 4\n"));
+
+        // Select All, then copy: every line.
+        QTest::keyClick(d.Log(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(d.Log(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("line 1\nline 2\nline 3\nline 4\nline 5\n"));
+    }
+};
+
+int RunLogTests(int argc, char** argv) {
+    LogTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "log_test.moc"
