@@ -6,6 +6,9 @@ HORALITH_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-d
   libgtest-dev libgmock-dev libbenchmark-dev)
 # Real NTP peers and the network tools the tests start themselves.
 HORALITH_TEST_PACKAGES=(chrony ntpsec-ntpdig iproute2)
+# What the desktop program wants at run time beside Qt itself: its platform plugins
+# (input methods, desktop themes) and a font.
+HORALITH_RUN_PACKAGES=(qt6-qpa-plugins fonts-dejavu-core)
 
 ensure_packages() {
     local missing=() pkg

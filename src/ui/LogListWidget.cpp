@@ -34,8 +34,9 @@ QListWidget* CreateLogListWidget(QWidget* parent) {
     list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Lines keep their full width, so a wide one is reached with the horizontal scroll bar.
     list->setWordWrap(false);
-    list->setUniformItemSizes(true);
+    list->setTextElideMode(Qt::ElideNone);
 
     QAction* copy = AddAction(list, QObject::tr("&Copy"), QKeySequence::Copy);
     QObject::connect(copy, &QAction::triggered, list, [list] { CopySelection(*list); });

@@ -89,13 +89,16 @@ private slots:
         DialogDriver d;
         QScrollBar* bar = d.Log()->horizontalScrollBar();
         QCOMPARE(bar->maximum(), 0);
+        ShowLines(d.dlg, 1, 1);
         const QString wide = QString("wide ").repeated(100) + "end";
         d.dlg.ShowText(wide.toStdString());
+        ShowLines(d.dlg, 2, 2);
         QTRY_VERIFY(bar->maximum() > 0);
         QVERIFY(bar->isVisible());
         bar->setValue(bar->maximum());
-        const QRect line = d.Log()->visualItemRect(d.Log()->item(d.Log()->count() - 1));
+        const QRect line = d.Log()->visualItemRect(d.Log()->item(d.Log()->count() - 2));
         QVERIFY(line.right() <= d.Log()->viewport()->width());
+        QVERIFY(line.width() >= d.Log()->fontMetrics().horizontalAdvance(wide));
     }
 
     void copiesTheSelectedLinesInLogOrder_data() {
