@@ -158,6 +158,13 @@ private slots:
         FakeMonotonicClock monotonic;
         DialogDriver d;
         monotonic.now += 4200;
+        // A refused Query takes no start time.
+        d.Type(IDC_REPEAT, "0");
+        {
+            ModalWatcher watcher;
+            d.Click(IDC_QUERY);
+            QCOMPARE(watcher.texts.size(), 1);
+        }
         UdpPeer peer("127.0.0.6");
         QVERIFY2(peer.Bound(), peer.error.c_str());
         QVERIFY(peer.SendTo(Broadcast(), "127.0.0.1", kTestPort));

@@ -31,11 +31,7 @@ private slots:
         FakeResolver resolver;
         resolver.AddAddress(resolver.hostName, "127.0.0.1");
         CHoralithApp app([] { return true; });
-        QStringList log;
-        ModalWatcher watcher([&](QWidget* window) {
-            if (log.isEmpty()) log << window->windowTitle();
-            QTest::keyClick(window, Qt::Key_Escape);
-        });
+        ModalWatcher watcher([](QWidget* window) { QTest::keyClick(window, Qt::Key_Escape); });
         QCOMPARE(app.InitInstance(), FALSE);
         QCOMPARE(watcher.titles, QStringList{"Horalith"});
         for (QWidget* window : QApplication::topLevelWidgets())
