@@ -2,6 +2,7 @@
 /// The list widget behind a dialog's list box.
 
 class QListWidget;
+class QString;
 class QWidget;
 
 /// A list that keeps its lines in arrival order, scrolls both ways, and lets the user
@@ -9,5 +10,4 @@ class QWidget;
 QListWidget* CreateLogListWidget(QWidget* parent);
 
 /// The selected lines of `list` in list order, each ending in a newline.
-class QString;
 QString SelectedLinesText(const QListWidget& list);
