@@ -1,17 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the desktop program and starts it.
-# As root the packages are installed directly; otherwise with sudo when it is there.
+# As root it installs missing packages itself; otherwise it names them and stops.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-packages=("${HORALITH_BUILD_PACKAGES[@]}" "${HORALITH_RUN_PACKAGES[@]}")
-if ! (ensure_packages "${packages[@]}") 2>/dev/null; then
-    if [ "$(id -u)" -ne 0 ] && command -v sudo >/dev/null; then
-        sudo bash -c "source scripts/deps.sh && ensure_packages ${packages[*]}"
-    else
-        ensure_packages "${packages[@]}"
-    fi
-fi
+ensure_packages "${HORALITH_BUILD_PACKAGES[@]}" "${HORALITH_RUN_PACKAGES[@]}"
 
 cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DHORALITH_BENCH=OFF >/dev/null
 cmake --build build/run --target horalith -j "$(nproc)"
