@@ -54,7 +54,10 @@ void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value) {
     if (pDX->m_bFailed) return;
     QLineEdit* edit = pDX->PrepareEditCtrl(nIDC);
     if (!pDX->m_bSaveAndValidate) {
-        edit->setText(QString::number(value));
+        // A box that already shows the number is left alone: setting the same text again
+        // would only cost a repaint.
+        const QString text = QString::number(value);
+        if (edit->text() != text) edit->setText(text);
         return;
     }
     if (!ParseUInt(edit->text(), value)) {

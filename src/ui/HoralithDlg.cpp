@@ -25,7 +25,11 @@ CHoralithDlg::CHoralithDlg(QWidget* pParent, const EndpointOptions& options)
     : CDialog(MainDialogTemplate(), pParent),
       m_NTPSocket(options),
       m_nStartTime(0),
-      m_hIcon(LoadIcon(IDR_MAINFRAME)) {}
+      m_hIcon(LoadIcon(IDR_MAINFRAME)) {
+    m_refreshTimer.setSingleShot(true);
+    m_refreshTimer.setInterval(kScreenRefreshMs);
+    connect(&m_refreshTimer, &QTimer::timeout, this, [this] { RefreshScreen(); });
+}
 
 CHoralithDlg::~CHoralithDlg() = default;
 
@@ -37,10 +41,14 @@ void CHoralithDlg::DoDataExchange(CDataExchange* pDX) {
     DDV_MinMaxUInt(pDX, m_nRepeat, 1, kMaxRepeat);
     DDX_Text(pDX, IDC_DELAY, m_nDelay);
     DDV_MinMaxUInt(pDX, m_nDelay, 0, kMaxDelay);
-    DDX_Text(pDX, IDC_SENT, m_nSent);
-    DDX_Text(pDX, IDC_RECEIVED, m_nReceived);
-    DDX_Text(pDX, IDC_ELAPSED, m_nElapsed);
-    DDX_Text(pDX, IDC_RECVPERSEC, m_nRecvPerSec);
+    // The counters are output only: their read-only boxes may lag the members until the
+    // next screen refresh, so reading them back could lose counts.
+    if (!pDX->m_bSaveAndValidate) {
+        DDX_Text(pDX, IDC_SENT, m_nSent);
+        DDX_Text(pDX, IDC_RECEIVED, m_nReceived);
+        DDX_Text(pDX, IDC_ELAPSED, m_nElapsed);
+        DDX_Text(pDX, IDC_RECVPERSEC, m_nRecvPerSec);
+    }
 }
 
 BOOL CHoralithDlg::OnInitDialog() {
@@ -105,9 +113,11 @@ void CHoralithDlg::OnTimer(UINT_PTR) {
         m_nRepeat = 1;
     }
     UpdateData(FALSE);
+    m_countersPending = false;
 }
 
 void CHoralithDlg::OnClear() {
+    m_pendingLines.clear();
     m_LogList.ResetContent();
     KillTimer(kQueryTimer);
     m_nSent = 0;
@@ -115,13 +125,14 @@ void CHoralithDlg::OnClear() {
     // A run stopped after its last request would leave 0, which Query and Exit refuse.
     if (m_nRepeat == 0) m_nRepeat = 1;
     UpdateData(FALSE);
+    m_countersPending = false;
 }
 
 void CHoralithDlg::ShowText(std::string line) {
-    const bool following = m_LogList.IsScrolledToBottom();
-    m_LogList.InsertString(-1, line);
-    if (m_LogList.GetCount() > kMaxLogLines) m_LogList.DeleteString(0);
-    if (following) m_LogList.ScrollToBottom();
+    m_pendingLines.push_back(std::move(line));
+    // Lines the list would push out again at once need not reach it.
+    if (m_pendingLines.size() > static_cast<std::size_t>(kMaxLogLines)) m_pendingLines.pop_front();
+    ScheduleRefresh();
 }
 
 void CHoralithDlg::MessageReceived() {
@@ -130,5 +141,28 @@ void CHoralithDlg::MessageReceived() {
     const UINT elapsed = static_cast<UINT>(std::clamp<std::int64_t>(seconds, 0, UINT_MAX));
     m_nElapsed = elapsed;
     if (elapsed != 0) m_nRecvPerSec = m_nReceived / elapsed;
-    UpdateData(FALSE);
+    m_countersPending = true;
+    ScheduleRefresh();
+}
+
+void CHoralithDlg::ScheduleRefresh() {
+    if (!m_refreshTimer.isActive()) m_refreshTimer.start();
+}
+
+void CHoralithDlg::RefreshScreen() {
+    m_refreshTimer.stop();
+    if (!m_pendingLines.empty()) {
+        const bool following = m_LogList.IsScrolledToBottom();
+        if (m_pendingLines.size() == static_cast<std::size_t>(kMaxLogLines)) m_LogList.ResetContent();
+        for (const std::string& line : m_pendingLines) {
+            m_LogList.InsertString(-1, line);
+            if (m_LogList.GetCount() > kMaxLogLines) m_LogList.DeleteString(0);
+        }
+        m_pendingLines.clear();
+        if (following) m_LogList.ScrollToBottom();
+    }
+    if (m_countersPending) {
+        UpdateData(FALSE);
+        m_countersPending = false;
+    }
 }

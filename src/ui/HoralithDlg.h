@@ -2,7 +2,9 @@
 /// The main dialog: query runs, counters and the log.
 
 #include <QIcon>
+#include <QTimer>
 #include <cstdint>
+#include <deque>
 #include <string>
 
 #include "endpoint/NTPSocket.h"
@@ -12,6 +14,9 @@
 
 /// The log never holds more lines than this; each further line pushes the oldest out.
 constexpr int kMaxLogLines = 70;
+/// Lines and counts that arrive are put on screen together at most this often, so a
+/// stream of messages costs one repaint per interval instead of one per message.
+constexpr int kScreenRefreshMs = 50;
 
 /// The program's working window and the endpoint's display sink. Query starts a run of
 /// Repeat requests, one per tick of a timer with the period Delay; the log shows what the
@@ -22,7 +27,9 @@ public:
     explicit CHoralithDlg(QWidget* pParent = nullptr, const EndpointOptions& options = EndpointOptions{});
     ~CHoralithDlg() override;
 
+    /// Adds a line to the log; it is on screen within kScreenRefreshMs.
     void ShowText(std::string line) override;
+    /// Counts a message; the counters are on screen within kScreenRefreshMs.
     void MessageReceived() override;
 
     /// The about command (16 to 31) opens the about box; others go to the dialog.
@@ -37,6 +44,9 @@ protected:
 private:
     void OnQuery();
     void OnClear();
+    /// Puts the log lines and counts that arrived since the last refresh on screen.
+    void RefreshScreen();
+    void ScheduleRefresh();
 
     CNTPSocket m_NTPSocket;
     std::string m_strServer;  ///< the server text taken by the last Query
@@ -51,4 +61,9 @@ private:
     /// Monotonic-clock reading (ms) of the last Query; until the first, of the dialog's opening.
     std::int64_t m_nStartTime;
     QIcon m_hIcon;
+    /// Log lines not yet in the list, oldest first; never more than the list can keep.
+    std::deque<std::string> m_pendingLines;
+    /// A message was counted since the counters were last written.
+    bool m_countersPending = false;
+    QTimer m_refreshTimer;
 };

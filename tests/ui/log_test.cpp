@@ -7,15 +7,18 @@
 #include <QTest>
 
 #include "DialogDriver.h"
+#include "ui/Resource.h"
 #include "UiTests.h"
 
 namespace {
 
 QString Numbered(int n) { return QString("line %1").arg(n); }
 
-/// Shows lines `from` to `to` through the dialog's sink, as the endpoint does.
-void ShowLines(CHoralithDlg& dlg, int from, int to) {
-    for (int n = from; n <= to; ++n) dlg.ShowText(Numbered(n).toStdString());
+/// Shows lines `from` to `to` through the dialog's sink, as the endpoint does, and waits
+/// until the last of them is on screen.
+void ShowLines(DialogDriver& d, int from, int to) {
+    for (int n = from; n <= to; ++n) d.dlg.ShowText(Numbered(n).toStdString());
+    QTRY_VERIFY(d.Log()->count() > 0 && d.Log()->item(d.Log()->count() - 1)->text() == Numbered(to));
 }
 
 bool LastLineInView(QListWidget* log) {
@@ -42,26 +45,43 @@ private slots:
     void holdsTheLatestSeventyLines() {
         DialogDriver d;
         d.Log()->clear();
-        ShowLines(d.dlg, 1, 70);
+        ShowLines(d, 1, 70);
         QCOMPARE(d.Log()->count(), 70);
         QCOMPARE(d.LogLines().first(), Numbered(1));
-        ShowLines(d.dlg, 71, 71);
+        ShowLines(d, 71, 71);
         QCOMPARE(d.Log()->count(), 70);
         QCOMPARE(d.LogLines().first(), Numbered(2));
         QCOMPARE(d.LogLines().last(), Numbered(71));
     }
 
+    void aBurstKeepsTheLatestSeventyInOrder() {
+        DialogDriver d;
+        ShowLines(d, 1, 200);
+        QCOMPARE(d.Log()->count(), 70);
+        QCOMPARE(d.LogLines().first(), Numbered(131));
+        QCOMPARE(d.LogLines().last(), Numbered(200));
+    }
+
+    void countsJustReceivedAreNotLostToTheNextExchange() {
+        DialogDriver d;
+        for (int i = 0; i < 3; ++i) d.dlg.MessageReceived();
+        d.Click(IDC_QUERY);  // an exchange while the boxes still show the older counts
+        QTRY_COMPARE(d.Text(IDC_RECEIVED), QString("3"));
+        d.dlg.MessageReceived();
+        QTRY_COMPARE(d.Text(IDC_RECEIVED), QString("4"));
+    }
+
     void setUpLinesComeFirst() {
         DialogDriver d;
-        ShowLines(d.dlg, 1, 2);
+        ShowLines(d, 1, 2);
         QCOMPARE(d.LogLines().mid(d.setupLines), (QStringList{Numbered(1), Numbered(2)}));
     }
 
     void followsNewLinesWhileAtTheBottom() {
         DialogDriver d;
-        ShowLines(d.dlg, 1, 69);
+        ShowLines(d, 1, 69);
         QVERIFY(LastLineInView(d.Log()));
-        ShowLines(d.dlg, 70, 75);
+        ShowLines(d, 70, 75);
         QVERIFY(LastLineInView(d.Log()));
         QCOMPARE(d.LogLines().last(), Numbered(75));
     }
@@ -69,19 +89,19 @@ private slots:
     void staysOnTheLinesTheUserScrolledTo() {
         DialogDriver d;
         d.Log()->clear();
-        ShowLines(d.dlg, 1, 70);
+        ShowLines(d, 1, 70);
         QScrollBar* bar = d.Log()->verticalScrollBar();
         QVERIFY(bar->maximum() > 10);
         bar->setValue(10);
         const int topRow = d.Log()->indexAt(QPoint(1, 1)).row();
         const QString topLine = d.Log()->item(topRow)->text();
 
-        ShowLines(d.dlg, 71, 75);  // each pushes the oldest line out
+        ShowLines(d, 71, 75);  // each pushes the oldest line out
         QVERIFY(!LastLineInView(d.Log()));
         QCOMPARE(d.Log()->item(d.Log()->indexAt(QPoint(1, 1)).row())->text(), topLine);
 
         bar->setValue(bar->maximum());  // back at the bottom, it follows again
-        ShowLines(d.dlg, 76, 76);
+        ShowLines(d, 76, 76);
         QVERIFY(LastLineInView(d.Log()));
     }
 
@@ -89,10 +109,10 @@ private slots:
         DialogDriver d;
         QScrollBar* bar = d.Log()->horizontalScrollBar();
         QCOMPARE(bar->maximum(), 0);
-        ShowLines(d.dlg, 1, 1);
+        ShowLines(d, 1, 1);
         const QString wide = QString("wide ").repeated(100) + "end";
         d.dlg.ShowText(wide.toStdString());
-        ShowLines(d.dlg, 2, 2);
+        ShowLines(d, 2, 2);
         QTRY_VERIFY(bar->maximum() > 0);
         QVERIFY(bar->isVisible());
         bar->setValue(bar->maximum());
@@ -111,7 +131,7 @@ private slots:
         QFETCH(bool, fromMenu);
         DialogDriver d;
         d.Log()->clear();
-        ShowLines(d.dlg, 1, 5);
+        ShowLines(d, 1, 5);
         QGuiApplication::clipboard()->clear();
         ClickRow(d.Log(), 3, Qt::NoModifier);
         ClickRow(d.Log(), 0, Qt::ControlModifier);

@@ -92,19 +92,25 @@ private slots:
         QTRY_VERIFY(!d.dlg.IsTimerRunning());
         QCOMPARE(Number(d, IDC_SENT), 2);
         QCOMPARE(Number(d, IDC_RECEIVED), 0);
-        QCOMPARE(d.LogLines().mid(d.setupLines), (QStringList{"Couldn't determine address", "Couldn't determine address"}));
+        QTRY_COMPARE(d.LogLines().mid(d.setupLines), (QStringList{"Couldn't determine address", "Couldn't determine address"}));
     }
 
     void clearStopsARunMidway() {
         FakeMonotonicClock monotonic;
         DialogDriver d;
-        StartRun(d, kServer, "1000", "0");
+        // Requests to a name that does not resolve keep the run going without answers, so
+        // the counts come only from the three broadcasts below.
+        StartRun(d, "nowhere.test", "1000", "0");
         monotonic.now += 1000;
-        QTRY_VERIFY_WITH_TIMEOUT(Number(d, IDC_RECEIVED) >= 3, kRunTimeoutMs);
+        UdpPeer peer("127.0.0.6");
+        for (int i = 0; i < 3; ++i) QVERIFY(peer.SendTo(Broadcast(), "127.0.0.1", kTestPort));
+        QTRY_COMPARE(d.Text(IDC_RECEIVED), QString("3"));
+        QTRY_VERIFY(Number(d, IDC_SENT) > 0);
         const int sent = Number(d, IDC_SENT);
         const QString elapsed = d.Text(IDC_ELAPSED);
         const QString rate = d.Text(IDC_RECVPERSEC);
         QCOMPARE(elapsed, QString("1"));
+        QCOMPARE(rate, QString("3"));
 
         d.Click(IDC_CLEAR);
         QVERIFY(!d.dlg.IsTimerRunning());
