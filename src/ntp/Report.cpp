@@ -28,6 +28,13 @@ void ReferenceText(const NTPPacket& header, NameLookup& names, char (&text)[kRef
     std::snprintf(text, sizeof text, "%s", name.c_str());
 }
 
+/// `label` followed by the local date and time of `t`, copied out of Format's buffer.
+std::string TimeLine(const char* label, const CNTPTime& t) {
+    std::string line(label);
+    line += t.Format();
+    return line;
+}
+
 /// Formats one line into `line` and returns it as a string.
 template <typename... Args>
 std::string FormatLine(char (&line)[kReportLineBuffer], const char* format, Args... args) {
@@ -61,11 +68,11 @@ ReportLines FormatReport(int messageNumber, DWORD sender, const NTPPacket& heade
     const CNTPTime reference = DecodeTimestamp(header.reference);
 
     // Format shares one buffer between calls: each text is copied before the next.
-    const std::string t1Text = t1.Format();
-    const std::string referenceText = reference.Format();
-    const std::string t2Text = t2.Format();
-    const std::string t3Text = t3.Format();
-    const std::string t4Text = t4.Format();
+    std::string originateLine = TimeLine("Org=", t1);
+    std::string referenceLine = TimeLine("Ref time=", reference);
+    std::string receiveLine = TimeLine("Rec=", t2);
+    std::string transmitLine = TimeLine("Xmt=", t3);
+    std::string systemLine = TimeLine("Sys=", t4);
 
     const CNTPTime offset = ((t2 - t1) + (t3 - t4)) / 2;
     const CNTPTime delay = (t4 - t1) - (t3 - t2);
@@ -84,11 +91,11 @@ ReportLines FormatReport(int messageNumber, DWORD sender, const NTPPacket& heade
                    VersionNumber(header.li_vn_mode), static_cast<int>(header.stratum), PollSeconds(header.poll),
                    PowerOfTwo(header.precision), refid, DecodeShortFixed(header.root_delay),
                    DecodeShortFixed(header.root_dispersion)),
-        FormatLine(line, "Ref time=%s", referenceText.c_str()),
-        FormatLine(line, "Org=%s", t1Text.c_str()),
-        FormatLine(line, "Rec=%s", t2Text.c_str()),
-        FormatLine(line, "Xmt=%s", t3Text.c_str()),
-        FormatLine(line, "Sys=%s", t4Text.c_str()),
+        std::move(referenceLine),
+        std::move(originateLine),
+        std::move(receiveLine),
+        std::move(transmitLine),
+        std::move(systemLine),
         FormatLine(line, "Offset=%.3f,Roundtrip delay=%.4f", offset.m_time, delay.m_time),
     };
 }

@@ -8,6 +8,16 @@ namespace {
 /// February always has 28 here; the leap day is added on its own.
 constexpr int kDaysPerMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
+/// Leap years from year 1 up to and including `year`.
+constexpr std::int64_t LeapYearsThrough(std::int64_t year) { return year / 4 - year / 100 + year / 400; }
+
+/// Days from 1970-01-01 to January 1st of `year`: the sum of DaysInYear over the years
+/// in between, in closed form since the clock is read for every datagram. 0 up to 1970.
+std::int64_t DaysBeforeYear(int year) {
+    if (year <= 1970) return 0;
+    return 365 * static_cast<std::int64_t>(year - 1970) + LeapYearsThrough(year - 1) - LeapYearsThrough(1969);
+}
+
 }  // namespace
 
 int DaysInYear(int year) {
@@ -21,8 +31,7 @@ void GetSecondsSince1970(std::int64_t& seconds, std::uint16_t& milliseconds) {
     SYSTEMTIME st;
     GetSystemTime(&st);
 
-    std::int64_t days = 0;
-    for (int year = 1970; year < st.wYear; ++year) days += DaysInYear(year);
+    std::int64_t days = DaysBeforeYear(st.wYear);
     if (DaysInYear(st.wYear) == 366 && st.wMonth >= 3) days += 1;
     // Bounded by the table, whatever month the clock reports.
     for (int month = 1; month < st.wMonth && month <= 12; ++month) days += kDaysPerMonth[month - 1];
