@@ -6,6 +6,12 @@
 
 #include <QSocketNotifier>
 
+namespace {
+
+constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
+
+}  // namespace
+
 CAsyncSocket::CAsyncSocket() = default;
 
 CAsyncSocket::~CAsyncSocket() {
@@ -17,6 +23,11 @@ BOOL CAsyncSocket::Socket(int nSocketType, long lEvent, int nProtocol, int nFami
     if (m_hSocket != INVALID_SOCKET) return FALSE;
     m_hSocket = socket(nFamily, nSocketType | SOCK_NONBLOCK | SOCK_CLOEXEC, nProtocol);
     if (m_hSocket == INVALID_SOCKET) return FALSE;
+    // Datagrams are read one per pass of the event loop, which also repaints the window;
+    // a large receive queue carries bursts over those pauses instead of dropping them.
+    // Beyond the system's limit only a privileged process may go; others get the limit.
+    if (setsockopt(m_hSocket, SOL_SOCKET, SO_RCVBUFFORCE, &kReceiveBufferBytes, sizeof kReceiveBufferBytes) != 0)
+        setsockopt(m_hSocket, SOL_SOCKET, SO_RCVBUF, &kReceiveBufferBytes, sizeof kReceiveBufferBytes);
     if (lEvent & FD_READ) {
         m_notifier = std::make_unique<QSocketNotifier>(m_hSocket, QSocketNotifier::Read);
         QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { OnReceive(0); });

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -165,6 +166,13 @@ TEST_F(ReceiveTest, ASecondMessageFromTheSamePeerResolvesNothing) {
     // Only the barrier's own reports happened meanwhile, and their names are cached too.
     EXPECT_EQ(resolver.reverseLookups.size(), lookups);
     EXPECT_EQ(endpoint.m_dnscache.m_Entries.size(), 3U) << "peer, its reference 0.0.0.0 and the barrier";
+}
+
+TEST_F(ReceiveTest, ABurstThatArrivesWhileBusyIsHandledInFull) {
+    if (geteuid() != 0) GTEST_SKIP() << "a queue above the system's limit needs privilege";
+    constexpr int kBurst = 3000;
+    for (int i = 0; i < kBurst; ++i) ASSERT_TRUE(peer.SendTo(Header(0x1D), "127.0.0.1", port));
+    EXPECT_TRUE(PumpUntil([this] { return sink.messages == kBurst; }, 20000)) << sink.messages;
 }
 
 }  // namespace
