@@ -23,10 +23,7 @@ CNTPSocket::CNTPSocket(const EndpointOptions& options) : m_options(options) { m_
 
 CNTPSocket::~CNTPSocket() = default;
 
-bool CNTPSocket::Init(dInterface* pSink) {
-    CServer::m_pSink = pSink;
-    return Start() != FALSE;
-}
+bool CNTPSocket::Init(dInterface* pSink) { return CServer::Init(pSink); }
 
 BOOL CNTPSocket::Start() {
     if (!Socket(SOCK_DGRAM, FD_READ | FD_WRITE | FD_OOB | FD_ACCEPT | FD_CONNECT | FD_CLOSE, 0, PF_INET))

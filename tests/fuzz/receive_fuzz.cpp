@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "endpoint/NTPSocket.h"
 #include "platform/Resolver.h"
