@@ -67,6 +67,8 @@ BOOL CHoralithDlg::OnInitDialog() {
     // Until the first Query, Elapsed time counts from the opening of the window.
     m_nStartTime = CurrentMonotonicClock().Milliseconds();
     m_NTPSocket.Init(this);
+    // The endpoint's set-up lines are the first thing the log shows, at once.
+    RefreshScreen();
     return TRUE;
 }
 

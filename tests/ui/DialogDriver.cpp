@@ -1,5 +1,6 @@
 #include "DialogDriver.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,21 +20,27 @@ QLineEdit* DialogDriver::Edit(int id) const { return qobject_cast<QLineEdit*>(dl
 
 QString DialogDriver::Text(int id) const { return Edit(id)->text(); }
 
-void DialogDriver::Type(int id, const QString& text) {
-    QLineEdit* edit = Edit(id);
+namespace {
+
+/// Clicks into `edit`, selects all of its text, deletes it and types `text` key by key.
+void ReplaceTyping(QLineEdit* edit, const QString& text) {
     QTest::mouseClick(edit, Qt::LeftButton);
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(edit, Qt::Key_Delete);
     QTest::keyClicks(edit, text);
 }
 
-void DialogDriver::TypeServer(const QString& text) {
-    QLineEdit* edit = Server()->lineEdit();
-    QTest::mouseClick(edit, Qt::LeftButton);
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
+}  // namespace
+
+QAction* FindAction(const QWidget* widget, const QString& text) {
+    for (QAction* action : widget->actions())
+        if (action->text() == text) return action;
+    return nullptr;
 }
+
+void DialogDriver::Type(int id, const QString& text) { ReplaceTyping(Edit(id), text); }
+
+void DialogDriver::TypeServer(const QString& text) { ReplaceTyping(Server()->lineEdit(), text); }
 
 void DialogDriver::Click(int id) { QTest::mouseClick(dlg.GetDlgItem(id), Qt::LeftButton); }
 

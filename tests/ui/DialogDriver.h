@@ -8,12 +8,17 @@
 #include "support/FakeResolver.h"
 #include "ui/HoralithDlg.h"
 
+class QAction;
 class QComboBox;
+class QWidget;
 class QLineEdit;
 class QListWidget;
 
-/// The port the dialog's endpoint binds in tests instead of 123.
-constexpr unsigned short kTestPort = 47123;
+/// The port the dialog's endpoint binds in tests instead of 123. Below the range the system hands out for port 0, so no other test's socket takes it.
+constexpr unsigned short kTestPort = 12123;
+
+/// The action of `widget` (a menu, the log) whose text is `text`, or null.
+QAction* FindAction(const QWidget* widget, const QString& text);
 
 class DialogDriver {
 public:

@@ -38,11 +38,6 @@ void CloseAbout(QWidget* about, CloseBy how) {
     }
 }
 
-QAction* MenuAction(QMenu* menu, const QString& text) {
-    for (QAction* action : menu->actions())
-        if (action->text() == text) return action;
-    return nullptr;
-}
 
 }  // namespace
 
@@ -177,7 +172,7 @@ private slots:
                 d.dlg.close();
                 break;
             default:
-                MenuAction(d.dlg.GetSystemMenu(), "&Close")->trigger();
+                FindAction(d.dlg.GetSystemMenu(), "&Close")->trigger();
                 break;
         }
         QVERIFY(watcher.texts.isEmpty());
@@ -237,7 +232,7 @@ private slots:
         int sentWhenOpened = -1;
         ModalWatcher watcher([&](QWidget* window) {
             if (auto* menu = qobject_cast<QMenu*>(window)) {
-                MenuAction(menu, kAboutText)->trigger();
+                FindAction(menu, kAboutText)->trigger();
                 return;
             }
             if (sentWhenOpened < 0) {

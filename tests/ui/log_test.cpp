@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "DialogDriver.h"
+#include "support/UdpPeer.h"
 #include "ui/Resource.h"
 #include "UiTests.h"
 
@@ -30,11 +31,6 @@ void ClickRow(QListWidget* log, int row, Qt::KeyboardModifiers modifiers) {
     QTest::mouseClick(log->viewport(), Qt::LeftButton, modifiers, log->visualItemRect(log->item(row)).center());
 }
 
-QAction* Action(QListWidget* log, const QString& text) {
-    for (QAction* action : log->actions())
-        if (action->text() == text) return action;
-    return nullptr;
-}
 
 }  // namespace
 
@@ -69,6 +65,14 @@ private slots:
         QTRY_COMPARE(d.Text(IDC_RECEIVED), QString("3"));
         d.dlg.MessageReceived();
         QTRY_COMPARE(d.Text(IDC_RECEIVED), QString("4"));
+    }
+
+    void showsTheSetUpLinesAtOnce() {
+        UdpPeer holder("0.0.0.0", kTestPort);
+        QVERIFY2(holder.Bound(), holder.error.c_str());
+        DialogDriver d;
+        QVERIFY(d.setupLines >= 1);
+        QCOMPARE(d.LogLines().first(), QString(kPortInUseLine));
     }
 
     void setUpLinesComeFirst() {
@@ -138,7 +142,7 @@ private slots:
         ClickRow(d.Log(), 1, Qt::ControlModifier);
 
         if (fromMenu) {
-            QAction* copy = Action(d.Log(), "&Copy");
+            QAction* copy = FindAction(d.Log(), "&Copy");
             QVERIFY(copy != nullptr);
             QCOMPARE(d.Log()->contextMenuPolicy(), Qt::ActionsContextMenu);
             copy->trigger();
