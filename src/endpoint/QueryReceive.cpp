@@ -10,12 +10,24 @@ namespace {
 
 constexpr unsigned short kNTPPort = 123;
 
-/// Offset of the originate timestamp's fraction word, where the server marker sits.
-constexpr std::size_t kOriginateFractionOffset = 28;
-
-bool CarriesServerMarker(const unsigned char* header) {
-    return std::memcmp(header + kOriginateFractionOffset, kServerMarker, sizeof kServerMarker) == 0;
+/// Symmetric-active, client, broadcast and control messages are reported, and server
+/// messages unless their originate fraction is the marker. Modes 0, 2 and 7 are ignored.
+bool IsReported(const NTPPacket& message) {
+    switch (Mode(message.li_vn_mode)) {
+        case kModeSymmetricActive:
+        case kModeClient:
+        case kModeBroadcast:
+        case kModeControl:
+            return true;
+        case kModeServer:
+            return std::memcmp(&message.originate.fraction, kServerMarker, sizeof kServerMarker) != 0;
+        default:
+            return false;
+    }
 }
+
+/// Clients get a server reply, symmetric-active peers a passive one.
+bool IsAnswered(int mode) { return mode == kModeClient || mode == kModeSymmetricActive; }
 
 }  // namespace
 
@@ -61,23 +73,10 @@ void CNTPSocket::HandleDatagram(const CNTPTime& received, const unsigned char* d
     }
 
     const NTPPacket message = ReadPacket(data);
-    const int mode = Mode(message.li_vn_mode);
-    switch (mode) {
-        case kModeServer:
-            if (!CarriesServerMarker(data)) ReportMessage(from.sin_addr.s_addr, &message);
-            return;
-        case kModeBroadcast:
-        case kModeControl:
-            ReportMessage(from.sin_addr.s_addr, &message);
-            return;
-        case kModeClient:
-        case kModeSymmetricActive:
-            break;
-        default:
-            return;
-    }
-
+    if (!IsReported(message)) return;
     ReportMessage(from.sin_addr.s_addr, &message);
+    if (!IsAnswered(Mode(message.li_vn_mode))) return;
+
     // The transmit time is read after the report, whose name lookups may block, so that
     // it says when the reply leaves.
     CNTPClock clock;

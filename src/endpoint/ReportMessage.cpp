@@ -26,7 +26,7 @@ void CNTPSocket::ReportMessage(DWORD sender, const NTPPacket* packet) {
     const int number = g_nMsgCount;
     // Wraps round after 2^31 messages instead of overflowing.
     g_nMsgCount = static_cast<int>(static_cast<unsigned>(g_nMsgCount) + 1U);
-    const ReportLines lines = FormatReport(number, sender, *packet, t4, names);
-    for (const std::string& line : lines) CServer::m_pSink->ShowText(line);
+    ReportLines lines = FormatReport(number, sender, *packet, t4, names);
+    for (std::string& line : lines) CServer::m_pSink->ShowText(std::move(line));
     CServer::m_pSink->MessageReceived();
 }

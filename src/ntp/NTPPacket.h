@@ -61,7 +61,9 @@ constexpr int VersionNumber(std::uint8_t byte0) { return (byte0 >> 3) & 7; }
 constexpr int Mode(std::uint8_t byte0) { return byte0 & 7; }
 
 /// True for the lengths that count as NTP: 48 (header), 52 (+ key id), 68 (+ digest).
-constexpr bool IsNTPLength(int length) { return length == 48 || length == 52 || length == 68; }
+constexpr bool IsNTPLength(int length) {
+    return length == kNTPHeaderLength || length == kNTPHeaderLength + 4 || length == kNTPBuildLength;
+}
 
 /// Reads the header from the first 48 bytes of `bytes`; the caller guarantees they are there.
 NTPPacket ReadPacket(const unsigned char* bytes);

@@ -15,6 +15,3 @@ constexpr double kFractionDivisor = 4294967295.0;
 constexpr std::uint32_t kFractionPerMillisecond = 4294967U;
 
 constexpr double kMillisecondsPerSecond = 1000.0;
-
-/// 2^32: the first value a clock reading never reaches.
-constexpr double kTwoTo32 = 4294967296.0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "endpoint/NTPSocket.h"
+#include "ntp/Report.h"
 #include "platform/Resolver.h"
 #include "support/FakeClock.h"
 #include "time/NTPClock.h"
@@ -44,7 +45,7 @@ public:
 class CheckingSink : public dInterface {
 public:
     void ShowText(std::string line) override {
-        if (line.size() >= 1024) std::abort();
+        if (line.size() >= kReportLineBuffer) std::abort();
         if (counted) std::abort();
         lines.push_back(std::move(line));
     }

@@ -22,7 +22,7 @@ private:
     bool m_running = false;
 };
 
-/// Sends one NTP client request from an ephemeral port on 127.0.0.1 to `address`:`port`
-/// and waits up to `timeoutMs` for any answer. Blocks; for probing peers that run in
+/// Sends one NTP client request to `address`:`port` and waits up to `timeoutMs` for any
+/// answer. Blocks; for probing peers that run in
 /// other processes.
 bool AnswersNTP(const std::string& address, unsigned short port, int timeoutMs);
