@@ -1,12 +1,11 @@
 # Shared by the README's commands: makes sure Debian packages are installed.
 # As root it installs what is missing with apt-get; otherwise it names the packages and stops.
 
-# Packages needed to build Horalith and run its tests.
-HORALITH_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev)
-# Real NTP peers and the network tools the tests start themselves, and the font the
-# dialog tests measure their captions with.
-HORALITH_TEST_PACKAGES=(chrony ntpsec-ntpdig iproute2 fonts-dejavu-core)
+# Packages needed to build Horalith.
+HORALITH_BUILD_PACKAGES=(build-essential cmake ninja-build qt6-base-dev)
+# What the tests and benchmarks build with, the real NTP peers the tests start themselves,
+# and the font the dialog tests measure their captions with.
+HORALITH_TEST_PACKAGES=(libgtest-dev libbenchmark-dev chrony ntpsec-ntpdig fonts-dejavu-core)
 # What the desktop program wants at run time beside Qt itself: its platform plugins
 # (input methods, desktop themes) and a font.
 HORALITH_RUN_PACKAGES=(qt6-qpa-plugins fonts-dejavu-core)

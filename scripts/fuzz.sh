@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-ensure_packages "${HORALITH_BUILD_PACKAGES[@]}" clang libclang-rt-14-dev
+ensure_packages "${HORALITH_BUILD_PACKAGES[@]}" libgtest-dev clang libclang-rt-14-dev
 
 runs=${1:-10000000}
 jobs=${2:-1}
