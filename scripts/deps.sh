@@ -1,8 +1,8 @@
 # Shared by the README's commands: makes sure Debian packages are installed.
 # As root it installs what is missing with apt-get; otherwise it names the packages and stops.
 
-# Packages needed to build Horalith.
-HORALITH_BUILD_PACKAGES=(build-essential cmake ninja-build qt6-base-dev)
+# Packages needed to build Horalith (Qt's CMake files look for some of theirs with pkg-config).
+HORALITH_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev)
 # What the tests and benchmarks build with, the real NTP peers the tests start themselves,
 # and the font the dialog tests measure their captions with.
 HORALITH_TEST_PACKAGES=(libgtest-dev libbenchmark-dev chrony ntpsec-ntpdig fonts-dejavu-core)
