@@ -28,13 +28,6 @@ inline Datagram Header(unsigned char byte0, std::size_t length = 48) {
     return d;
 }
 
-inline unsigned short BoundPort(int fd) {
-    sockaddr_in local{};
-    socklen_t length = sizeof local;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
-    return ntohs(local.sin_port);
-}
-
 class EndpointFixture : public ::testing::Test {
 protected:
     static constexpr const char* kPeerAddress = "127.0.0.3";

@@ -22,12 +22,14 @@ UdpPeer::~UdpPeer() {
     if (m_fd >= 0) close(m_fd);
 }
 
-unsigned short UdpPeer::Port() const {
+unsigned short BoundPort(int fd) {
     sockaddr_in local{};
     socklen_t length = sizeof local;
-    getsockname(m_fd, reinterpret_cast<sockaddr*>(&local), &length);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
     return ntohs(local.sin_port);
 }
+
+unsigned short UdpPeer::Port() const { return BoundPort(m_fd); }
 
 bool UdpPeer::SendTo(const Datagram& datagram, const std::string& address, unsigned short port) {
     sockaddr_in to{};

@@ -9,6 +9,9 @@
 
 using Datagram = std::vector<unsigned char>;
 
+/// The local port socket `fd` is bound to, in host byte order.
+unsigned short BoundPort(int fd);
+
 class UdpPeer {
 public:
     /// Binds `address`:`port` (port 0: any free port).
