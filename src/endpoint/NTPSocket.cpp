@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/FdNotifier.h"
 #include "platform/Resolver.h"
 
 DWORD g_localAddress = 0;
@@ -19,7 +20,10 @@ constexpr unsigned short kProbePort = 7;
 
 CNTPSocket::CNTPSocket() : CNTPSocket(EndpointOptions{}) {}
 
-CNTPSocket::CNTPSocket(const EndpointOptions& options) : m_options(options) { m_strName = "NTP Server"; }
+CNTPSocket::CNTPSocket(const EndpointOptions& options)
+    : m_dnscache(CurrentResolver(), options.nameCacheCapacity, options.nameWait), m_options(options) {
+    m_strName = "NTP Server";
+}
 
 CNTPSocket::~CNTPSocket() = default;
 
@@ -28,6 +32,9 @@ bool CNTPSocket::Init(dInterface* pSink) { return CServer::Init(pSink); }
 BOOL CNTPSocket::Start() {
     if (!Socket(SOCK_DGRAM, FD_READ | FD_WRITE | FD_OOB | FD_ACCEPT | FD_CONNECT | FD_CLOSE, 0, PF_INET))
         return FALSE;
+
+    m_namesNotifier = std::make_unique<FdNotifier>(m_serverNames.WakeFd(), [this] { OnNamesResolved(); });
+    m_queryTimerNotifier = std::make_unique<FdNotifier>(m_queryTimer.Fd(), [this] { OnQueryPatienceOver(); });
 
     if (!Bind(m_options.port)) CServer::m_pSink->ShowText(kPortInUseLine);
 
@@ -43,19 +50,35 @@ BOOL CNTPSocket::Start() {
     return TRUE;
 }
 
-DWORD CNTPSocket::GetLocalAddress(const char* probeAddress) {
-    Resolver& resolver = CurrentResolver();
-    std::string hostName;
-    DWORD address = 0;
-    if (resolver.HostName(hostName) && resolver.HostByName(hostName, address) && address != 0) return address;
+DWORD CNTPSocket::GetLocalAddress() {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point now = Clock::now();
+    if (!m_ownName.IsRunning(m_ownNameHost) && now >= m_ownNameNextTry) {
+        std::string hostName;
+        if (CurrentResolver().HostName(hostName)) {
+            m_ownNameHost = hostName;
+            m_ownName.Start(hostName);
+        }
+        m_ownNameWaitUntil = now + m_options.nameWait;
+        m_ownNameNextTry = now + kOwnNameRetry;
+    }
+    // Only the datagram that started the lookup waits for it; later ones take what has come.
+    if (m_ownName.IsRunning(m_ownNameHost)) {
+        for (const HostLookups::Result& result : m_ownName.Wait(m_ownNameWaitUntil))
+            if (result.found) m_ownNameAddress = result.address;
+    }
+    if (m_ownNameAddress != 0) return m_ownNameAddress;
+    return ProbeLocalAddress(m_options.probeAddress);
+}
 
+DWORD CNTPSocket::ProbeLocalAddress(const char* probeAddress) {
     const int probe = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (probe == INVALID_SOCKET) return 0;
     sockaddr_in destination{};
     destination.sin_family = AF_INET;
     destination.sin_port = htons(kProbePort);
     destination.sin_addr.s_addr = inet_addr(probeAddress);
-    address = 0;
+    DWORD address = 0;
     if (connect(probe, reinterpret_cast<const sockaddr*>(&destination), sizeof destination) == 0) {
         sockaddr_in local{};
         socklen_t length = sizeof local;

@@ -4,11 +4,21 @@
 
 #include <netinet/in.h>
 
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
 #include "endpoint/Server.h"
 #include "endpoint/TimeClient.h"
+#include "names/HostLookups.h"
 #include "names/dnscache.h"
 #include "ntp/NTPPacket.h"
 #include "platform/Types.h"
+#include "platform/WakeFd.h"
+
+class FdNotifier;
 
 /// The machine's own IPv4 address (network byte order), found on the first datagram;
 /// datagrams from it are dropped. 0 until found.
@@ -20,11 +30,14 @@ extern int g_nMsgCount;
 /// connect sends nothing, it only makes the system pick the outgoing interface.
 constexpr const char* kDefaultProbeAddress = "192.0.2.1";
 
-/// What the endpoint binds and probes. The program always uses the defaults; tests move
-/// the port and the probe elsewhere.
+/// What the endpoint binds and probes, and how its name cache behaves. The program
+/// always uses the defaults; tests move the port and the probe elsewhere, and the fuzz
+/// target shrinks the cache to reach its eviction often.
 struct EndpointOptions {
     unsigned short port = 123;
     const char* probeAddress = kDefaultProbeAddress;
+    std::size_t nameCacheCapacity = kNameCacheCapacity;
+    std::chrono::milliseconds nameWait{kNameWaitMs};
 };
 
 /// The lines set-up shows when it goes on with less.
@@ -42,6 +55,11 @@ constexpr unsigned char kServerMarker[4] = {'H', 'R', 'L', 'T'};
 /// Size of the receive buffer; a longer datagram is dropped whole.
 constexpr int kReceiveBufferLength = 1024;
 
+/// The shortest time a request waits for its server's name before the tick is given up.
+constexpr int kMinQueryPatienceMs = 1000;
+/// After the machine's own name failed to resolve, it is not asked for again for this long.
+constexpr std::chrono::seconds kOwnNameRetry{60};
+
 class CNTPSocket : public CServer, public CTimeClient {
 public:
     CNTPSocket();
@@ -57,13 +75,26 @@ public:
     /// Stores the sink in the server part, whichever interface it is called through, and
     /// starts; true when Start succeeded.
     bool Init(dInterface* pSink) override;
-    /// Sends one client request to port 123 of `server`. False when the name does not
-    /// resolve ("Couldn't determine address" shown) or the send fails.
+    /// Sends one client request to port 123 of `server`. A dotted address, or a name
+    /// already resolved in this run, is sent to at once: false when the send fails. Any
+    /// other name is resolved on a worker and the request leaves when its address is
+    /// known; "Couldn't determine address" is shown instead when the name does not
+    /// resolve or takes longer than the run's patience. True while that is open.
     bool Query(const char* server) override;
 
+    /// Starts a run of requests one `delayMs` apart: names resolved before are forgotten,
+    /// and a request waits for its server's name one delay, at least kMinQueryPatienceMs.
+    void BeginRun(UINT delayMs);
+    /// Drops the requests still waiting for their server's name.
+    void StopRun();
+
     /// The machine's own IPv4 address: the host name's first address, otherwise the
-    /// address the system would send from towards `probeAddress`; 0 when neither works.
-    static DWORD GetLocalAddress(const char* probeAddress = kDefaultProbeAddress);
+    /// address the system would send from towards the probe address; 0 when neither
+    /// works. Waits for the host name's address at most the name wait, and asks for it at
+    /// most once per kOwnNameRetry while it fails.
+    DWORD GetLocalAddress();
+    /// The address the system would send from towards `probeAddress`, or 0.
+    static DWORD ProbeLocalAddress(const char* probeAddress);
 
     /// Shows the seven report lines of `packet`, received from `sender`, then counts it.
     void ReportMessage(DWORD sender, const NTPPacket* packet);
@@ -76,5 +107,32 @@ public:
     dnscache m_dnscache;
 
 private:
+    /// A request whose server's name is being resolved.
+    struct WaitingQuery {
+        std::string server;
+        std::chrono::steady_clock::time_point giveUpAt;
+    };
+
+    /// Sends one client request to `address` (network byte order), port 123.
+    bool SendRequest(DWORD address);
+    /// Sends the requests whose server names have resolved, and refuses those that failed.
+    void OnNamesResolved();
+    /// Refuses the requests that waited for their server's name too long.
+    void OnQueryPatienceOver();
+    /// Sets the patience timer for the request that waits longest, or stops it.
+    void ArmQueryTimer();
+
     EndpointOptions m_options;
+    HostLookups m_serverNames;
+    std::deque<WaitingQuery> m_waitingQueries;
+    std::unordered_map<std::string, DWORD> m_runAddresses;  ///< names resolved in this run
+    std::chrono::milliseconds m_queryPatience{kMinQueryPatienceMs};
+    DeadlineFd m_queryTimer;
+    std::unique_ptr<FdNotifier> m_namesNotifier;
+    std::unique_ptr<FdNotifier> m_queryTimerNotifier;
+    HostLookups m_ownName;
+    std::string m_ownNameHost;
+    std::chrono::steady_clock::time_point m_ownNameWaitUntil{};
+    DWORD m_ownNameAddress = 0;  ///< what the host name resolved to, once it did
+    std::chrono::steady_clock::time_point m_ownNameNextTry{};
 };

@@ -22,6 +22,10 @@ void CNTPSocket::ReportMessage(DWORD sender, const NTPPacket* packet) {
     // T4 is read before the lookups, so a slow resolver does not enlarge it.
     CNTPClock clock;
     const CNTPTime t4 = clock.Now();
+    // Both names are asked for before either is waited for, so together they wait at
+    // most the cache's bound.
+    if (ReferenceHasName(*packet)) m_dnscache.Prefetch(packet->ref_id);
+    m_dnscache.Prefetch(sender);
     CacheLookup names(m_dnscache);
     const int number = g_nMsgCount;
     // Wraps round after 2^31 messages instead of overflowing.

@@ -2,19 +2,89 @@
 
 #include <arpa/inet.h>
 
-#include "platform/Resolver.h"
+#include <condition_variable>
+#include <mutex>
+#include <utility>
+#include <vector>
 
-dnscache::dnscache() = default;
+#include "platform/AddressText.h"
+
+struct dnscache::Arrivals {
+    std::mutex mutex;
+    std::condition_variable came;
+    /// Address and name; an empty name when the resolver found none.
+    std::vector<std::pair<DWORD, std::string>> names;
+};
+
+dnscache::dnscache(Resolver& resolver, std::size_t capacity, std::chrono::milliseconds wait)
+    : m_resolver(resolver),
+      m_capacity(capacity == 0 ? 1 : capacity),
+      m_wait(wait),
+      m_arrivals(std::make_shared<Arrivals>()) {}
 
 dnscache::~dnscache() = default;
 
+void dnscache::Prefetch(DWORD address) {
+    TakeArrivals();
+    if (m_index.count(address) != 0 || m_pending.count(address) != 0) return;
+    Resolver* resolver = &m_resolver;
+    // The job holds the arrivals, not the cache, so it may outlive the cache.
+    auto job = [resolver, arrivals = m_arrivals, address] {
+        std::string name;
+        if (!resolver->HostByAddr(address, name)) name.clear();
+        std::lock_guard<std::mutex> lock(arrivals->mutex);
+        arrivals->names.emplace_back(address, std::move(name));
+        arrivals->came.notify_all();
+    };
+    // With every worker busy the address is simply tried again when it is next named.
+    if (m_pool.TryRun(std::move(job))) m_pending.emplace(address, Clock::now() + m_wait);
+}
+
 std::string dnscache::Lookup(std::string address) {
     const DWORD key = inet_addr(address.c_str());
-    for (const CDNSStruct& entry : m_Entries)
-        if (entry.m_dwAddress == key) return entry.m_strHostName;
+    Prefetch(key);
+    const auto found = m_index.find(key);
+    if (found == m_index.end()) {
+        const auto pending = m_pending.find(key);
+        if (pending == m_pending.end() || Clock::now() >= pending->second || !WaitFor(key, pending->second))
+            return address;
+    }
+    const auto entry = m_index.at(key);
+    m_Entries.splice(m_Entries.begin(), m_Entries, entry);
+    return entry->m_strHostName;
+}
 
-    std::string name;
-    if (!CurrentResolver().HostByAddr(key, name)) name = address;
-    m_Entries.push_back(CDNSStruct{name, key});
-    return name;
+void dnscache::TakeArrivals() {
+    std::vector<std::pair<DWORD, std::string>> names;
+    {
+        std::lock_guard<std::mutex> lock(m_arrivals->mutex);
+        names.swap(m_arrivals->names);
+    }
+    for (auto& [address, name] : names) {
+        m_pending.erase(address);
+        // A failed lookup is remembered like a found one, as the address's dotted text.
+        Remember(address, name.empty() ? DottedAddress(address) : std::move(name));
+    }
+}
+
+void dnscache::Remember(DWORD address, std::string name) {
+    if (m_index.count(address) != 0) return;
+    if (m_Entries.size() >= m_capacity) {
+        m_index.erase(m_Entries.back().m_dwAddress);
+        m_Entries.pop_back();
+    }
+    m_Entries.push_front(CDNSStruct{std::move(name), address});
+    m_index.emplace(address, m_Entries.begin());
+}
+
+bool dnscache::WaitFor(DWORD address, Clock::time_point until) {
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(m_arrivals->mutex);
+            m_arrivals->came.wait_until(lock, until, [&] { return !m_arrivals->names.empty(); });
+        }
+        TakeArrivals();
+        if (m_index.count(address) != 0) return true;
+        if (Clock::now() >= until) return false;
+    }
 }

@@ -1,10 +1,22 @@
 #pragma once
-/// Reverse lookups of IPv4 addresses, each resolved once for the life of the cache.
+/// Reverse lookups of IPv4 addresses, resolved on worker threads and remembered.
 
+#include <chrono>
+#include <cstddef>
+#include <list>
+#include <memory>
 #include <string>
-#include <vector>
+#include <unordered_map>
 
+#include "platform/Resolver.h"
+#include "platform/ResolverPool.h"
 #include "platform/Types.h"
+
+/// The longest a caller waits for a name the cache does not know yet. A name that comes
+/// later is used from the next lookup of that address on.
+constexpr int kNameWaitMs = 20;
+/// Addresses the cache remembers; beyond that the least recently used one is forgotten.
+constexpr std::size_t kNameCacheCapacity = 4096;
 
 /// One cache entry: an address and the name found for it (or its dotted text).
 struct CDNSStruct {
@@ -12,17 +24,50 @@ struct CDNSStruct {
     DWORD m_dwAddress = 0;  ///< network byte order; the key
 };
 
-/// Names addresses through the resolver, remembering every answer, found or not, for as
-/// long as the cache lives. Entries stay in the order they were added; the cache never
-/// shrinks. The search is linear: it holds one entry per distinct address seen.
+/// Names addresses through the resolver and remembers every answer, found or not. The
+/// resolver runs on worker threads: a lookup waits for a new address's name at most
+/// kNameWaitMs after that address was first asked for, and answers its dotted text when
+/// the name is not there by then. At most `capacity` addresses are kept, the least
+/// recently used one leaving first; a forgotten address is resolved again when it returns.
 class dnscache {
 public:
-    dnscache();
-    virtual ~dnscache();
+    using Clock = std::chrono::steady_clock;
 
-    /// The host name of `address` (dotted text), or `address` itself when it has none.
-    /// Blocks on the resolver the first time an address is asked for.
+    explicit dnscache(Resolver& resolver = CurrentResolver(), std::size_t capacity = kNameCacheCapacity,
+                      std::chrono::milliseconds wait = std::chrono::milliseconds(kNameWaitMs));
+    virtual ~dnscache();
+    dnscache(const dnscache&) = delete;
+    dnscache& operator=(const dnscache&) = delete;
+
+    /// Starts resolving `address` (network byte order) unless its name is known or on
+    /// its way, so that lookups of several addresses wait for them together.
+    void Prefetch(DWORD address);
+
+    /// The host name of `address` (dotted text), or `address` itself when it has none or
+    /// when its name has not come within the wait.
     std::string Lookup(std::string address);
 
-    std::vector<CDNSStruct> m_Entries;
+    /// The entries, most recently used first.
+    const std::list<CDNSStruct>& Entries() const { return m_Entries; }
+
+    /// Names that came from the workers, waiting to be taken into the cache.
+    struct Arrivals;
+
+private:
+    /// Takes in every name that has come from the workers.
+    void TakeArrivals();
+    /// Adds a name as the most recently used entry, forgetting the oldest when full.
+    void Remember(DWORD address, std::string name);
+    /// Waits until `address`'s name came or `until` passed; true when it came.
+    bool WaitFor(DWORD address, Clock::time_point until);
+
+    Resolver& m_resolver;
+    std::size_t m_capacity;
+    Clock::duration m_wait;
+    std::list<CDNSStruct> m_Entries;
+    std::unordered_map<DWORD, std::list<CDNSStruct>::iterator> m_index;
+    /// Addresses being resolved, each with the time after which nobody waits for it.
+    std::unordered_map<DWORD, Clock::time_point> m_pending;
+    std::shared_ptr<Arrivals> m_arrivals;
+    ResolverPool m_pool;
 };

@@ -1,11 +1,12 @@
 #include "Report.h"
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
 
 #include <climits>
-#include <cstdio>
 #include <cstring>
+
+#include "platform/AddressText.h"
+#include "platform/NumberText.h"
 
 namespace {
 
@@ -16,16 +17,25 @@ constexpr const char* kModeNames[8] = {
 
 /// At stratum 1 the reference id holds up to four characters naming the reference clock.
 constexpr int kStratumWithClockName = 1;
+/// Stratum 0 carries a kiss code and 16 means unsynchronised: neither names an address.
+constexpr int kStratumKiss = 0;
+constexpr int kStratumUnsynchronised = 16;
+/// 127.127.0.0/16 holds the pseudo-addresses of reference clocks, which have no names.
+constexpr std::uint32_t kReferenceClockNet = 0x7F7F0000U;
+constexpr std::uint32_t kReferenceClockMask = 0xFFFF0000U;
 
-/// The reference id as text: its characters at stratum 1, otherwise the named address.
-void ReferenceText(const NTPPacket& header, NameLookup& names, char (&text)[kReferenceTextBuffer]) {
+/// The reference id as text: its characters at stratum 1, otherwise the named address,
+/// cut to the reference text's room.
+std::string ReferenceText(const NTPPacket& header, NameLookup& names) {
     if (header.stratum == kStratumWithClockName) {
+        char text[sizeof header.ref_id + 1] = {};
         std::memcpy(text, &header.ref_id, sizeof header.ref_id);
-        text[sizeof header.ref_id] = '\0';
-        return;
+        return text;
     }
-    const std::string name = names.Lookup(DottedAddress(header.ref_id));
-    std::snprintf(text, sizeof text, "%s", name.c_str());
+    std::string text = DottedAddress(header.ref_id);
+    if (ReferenceHasName(header)) text = names.Lookup(text);
+    if (text.size() >= kReferenceTextBuffer) text.resize(kReferenceTextBuffer - 1);
+    return text;
 }
 
 /// `label` followed by the local date and time of `t`, copied out of Format's buffer.
@@ -35,10 +45,47 @@ std::string TimeLine(const char* label, const CNTPTime& t) {
     return line;
 }
 
-/// Formats one line into `line` and returns it as a string.
-template <typename... Args>
-std::string FormatLine(char (&line)[kReportLineBuffer], const char* format, Args... args) {
-    std::snprintf(line, sizeof line, format, args...);
+/// A line cut to what the line buffer holds.
+std::string Bounded(std::string line) {
+    if (line.size() >= kReportLineBuffer) line.resize(kReportLineBuffer - 1);
+    return line;
+}
+
+std::string HeaderLine(int messageNumber, const std::string& senderName, const NTPPacket& header,
+                       const std::string& refid) {
+    const int mode = Mode(header.li_vn_mode);
+    std::string line = "Msg ";
+    AppendInteger(line, messageNumber);
+    line += ' ';
+    line += senderName;
+    line += " Mode: ";
+    AppendInteger(line, mode);
+    line += '(';
+    line += ModeName(mode);
+    line += ") LI: ";
+    AppendInteger(line, LeapIndicator(header.li_vn_mode));
+    line += " VN: ";
+    AppendInteger(line, VersionNumber(header.li_vn_mode));
+    line += " Stratum: ";
+    AppendInteger(line, header.stratum);
+    line += " Poll: ";
+    AppendInteger(line, PollSeconds(header.poll));
+    line += " Precision ";
+    AppendFixed(line, PowerOfTwo(header.precision), 6);
+    line += " Refid=";
+    line += refid;
+    line += " Delay=";
+    AppendFixed(line, DecodeShortFixed(header.root_delay), 3);
+    line += " Disp=";
+    AppendFixed(line, DecodeShortFixed(header.root_dispersion), 3);
+    return Bounded(std::move(line));
+}
+
+std::string OffsetLine(const CNTPTime& offset, const CNTPTime& delay) {
+    std::string line = "Offset=";
+    AppendFixed(line, offset.m_time, 3);
+    line += ",Roundtrip delay=";
+    AppendFixed(line, delay.m_time, 4);
     return line;
 }
 
@@ -52,12 +99,12 @@ int PollSeconds(std::int8_t exponent) {
     return 1 << exponent;
 }
 
-std::string DottedAddress(DWORD address) {
-    char text[INET_ADDRSTRLEN] = {};
-    in_addr in{};
-    in.s_addr = address;
-    inet_ntop(AF_INET, &in, text, sizeof text);
-    return text;
+bool ReferenceHasName(const NTPPacket& header) {
+    if (header.stratum == kStratumWithClockName || header.stratum == kStratumKiss ||
+        header.stratum == kStratumUnsynchronised)
+        return false;
+    const std::uint32_t address = ntohl(header.ref_id);
+    return address != 0 && (address & kReferenceClockMask) != kReferenceClockNet;
 }
 
 ReportLines FormatReport(int messageNumber, DWORD sender, const NTPPacket& header, const CNTPTime& t4,
@@ -77,25 +124,16 @@ ReportLines FormatReport(int messageNumber, DWORD sender, const NTPPacket& heade
     const CNTPTime offset = ((t2 - t1) + (t3 - t4)) / 2;
     const CNTPTime delay = (t4 - t1) - (t3 - t2);
 
-    char refid[kReferenceTextBuffer];
-    ReferenceText(header, names, refid);
+    const std::string refid = ReferenceText(header, names);
     const std::string senderName = names.Lookup(DottedAddress(sender));
 
-    const int mode = Mode(header.li_vn_mode);
-    char line[kReportLineBuffer];
     return {
-        FormatLine(line,
-                   "Msg %d %s Mode: %d(%s) LI: %d VN: %d Stratum: %d Poll: %d Precision %f Refid=%s "
-                   "Delay=%.3f Disp=%.3f",
-                   messageNumber, senderName.c_str(), mode, ModeName(mode), LeapIndicator(header.li_vn_mode),
-                   VersionNumber(header.li_vn_mode), static_cast<int>(header.stratum), PollSeconds(header.poll),
-                   PowerOfTwo(header.precision), refid, DecodeShortFixed(header.root_delay),
-                   DecodeShortFixed(header.root_dispersion)),
+        HeaderLine(messageNumber, senderName, header, refid),
         std::move(referenceLine),
         std::move(originateLine),
         std::move(receiveLine),
         std::move(transmitLine),
         std::move(systemLine),
-        FormatLine(line, "Offset=%.3f,Roundtrip delay=%.4f", offset.m_time, delay.m_time),
+        OffsetLine(offset, delay),
     };
 }

@@ -24,8 +24,8 @@ constexpr std::size_t kReferenceTextBuffer = 200;
 
 /// Decodes `header`, received from `sender` (network byte order) and read on the local
 /// clock at `t4`, into the report's lines: header fields, the four timestamps and T4 as
-/// local time, and offset and round-trip delay. At any stratum but 1 the reference is
-/// named through `names` first, then the sender.
+/// local time, and offset and round-trip delay. A reference that can have a name is
+/// named through `names` first, then the sender. Numbers always use a decimal point.
 ReportLines FormatReport(int messageNumber, DWORD sender, const NTPPacket& header, const CNTPTime& t4,
                          NameLookup& names);
 
@@ -36,5 +36,7 @@ const char* ModeName(int mode);
 /// exponents; exponents of 31 and more, which an int cannot hold, give 2147483647.
 int PollSeconds(std::int8_t exponent);
 
-/// Dotted text of an IPv4 address given in network byte order.
-std::string DottedAddress(DWORD address);
+/// Whether the reference id can be an address with a name: not at stratum 1 (where it
+/// holds characters), 0 (a kiss code) or 16 (unsynchronised), and neither 0.0.0.0 nor a
+/// reference clock's pseudo-address in 127.127.0.0/16. Any other is shown as dotted text.
+bool ReferenceHasName(const NTPPacket& header);

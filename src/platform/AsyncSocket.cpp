@@ -4,7 +4,7 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
-#include <QSocketNotifier>
+#include "FdNotifier.h"
 
 namespace {
 
@@ -29,8 +29,7 @@ BOOL CAsyncSocket::Socket(int nSocketType, long lEvent, int nProtocol, int nFami
     if (setsockopt(m_hSocket, SOL_SOCKET, SO_RCVBUFFORCE, &kReceiveBufferBytes, sizeof kReceiveBufferBytes) != 0)
         setsockopt(m_hSocket, SOL_SOCKET, SO_RCVBUF, &kReceiveBufferBytes, sizeof kReceiveBufferBytes);
     if (lEvent & FD_READ) {
-        m_notifier = std::make_unique<QSocketNotifier>(m_hSocket, QSocketNotifier::Read);
-        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { OnReceive(0); });
+        m_notifier = std::make_unique<FdNotifier>(m_hSocket, [this] { OnReceive(0); });
     }
     return TRUE;
 }

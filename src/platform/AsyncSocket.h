@@ -7,7 +7,7 @@
 
 #include "Types.h"
 
-class QSocketNotifier;
+class FdNotifier;
 
 /// Event bits accepted by Socket(); only FD_READ leads to a notification on Linux.
 constexpr long FD_READ = 0x01;
@@ -42,5 +42,5 @@ public:
     int m_hSocket = INVALID_SOCKET;
 
 private:
-    std::unique_ptr<QSocketNotifier> m_notifier;
+    std::unique_ptr<FdNotifier> m_notifier;
 };

@@ -41,8 +41,9 @@ public:
     }
 };
 
-SystemResolver g_systemResolver;
-Resolver* g_resolver = &g_systemResolver;
+/// Never destroyed: a worker thread may still be inside a lookup while the program exits.
+Resolver* const g_systemResolver = new SystemResolver;
+Resolver* g_resolver = g_systemResolver;
 
 }  // namespace
 

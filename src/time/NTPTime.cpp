@@ -1,8 +1,11 @@
 #include "NTPTime.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <ctime>
+#include <string>
+
+#include "platform/NumberText.h"
 
 #include "TimeConstants.h"
 
@@ -40,10 +43,21 @@ const char* CNTPTime::Format() const {
     const auto ms = static_cast<unsigned short>((m_time - static_cast<double>(whole)) * kMillisecondsPerSecond);
     std::tm local{};
     if (localtime_r(&since1970, &local) == nullptr) return kInvalid;
-    // The year is widened so that a far-future year cannot overflow an int.
-    std::snprintf(g_formatBuffer, sizeof g_formatBuffer, "%lld/%02d/%02d %02d:%02d:%02d.%03d",
-                  static_cast<long long>(local.tm_year) + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                  local.tm_min, local.tm_sec, static_cast<int>(ms));
+    // "YYYY/MM/DD hh:mm:ss.mmm"; the year is widened so a far-future year cannot overflow.
+    std::string text;
+    text.reserve(sizeof g_formatBuffer);
+    AppendInteger(text, static_cast<std::int64_t>(local.tm_year) + 1900);
+    const int fields[] = {local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+    const char separators[] = {'/', '/', ' ', ':', ':'};
+    for (std::size_t i = 0; i < sizeof fields / sizeof fields[0]; ++i) {
+        text += separators[i];
+        AppendZeroPadded(text, fields[i], 2);
+    }
+    text += '.';
+    AppendZeroPadded(text, ms, 3);
+    // The longest text, a year of 11 digits, is far inside the buffer.
+    text.copy(g_formatBuffer, sizeof g_formatBuffer - 1);
+    g_formatBuffer[std::min(text.size(), sizeof g_formatBuffer - 1)] = '\0';
     return g_formatBuffer;
 }
 

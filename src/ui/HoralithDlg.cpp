@@ -102,6 +102,7 @@ void CHoralithDlg::OnQuery() {
     m_strServer = m_ServerCombo.GetWindowText();
     if (m_ServerCombo.FindStringExact(m_strServer) == CB_ERR) m_ServerCombo.AddString(m_strServer);
     m_nStartTime = CurrentMonotonicClock().Milliseconds();
+    m_NTPSocket.BeginRun(m_nDelay);
     SetTimer(kQueryTimer, m_nDelay);
 }
 
@@ -122,6 +123,7 @@ void CHoralithDlg::OnClear() {
     m_pendingLines.clear();
     m_LogList.ResetContent();
     KillTimer(kQueryTimer);
+    m_NTPSocket.StopRun();
     m_nSent = 0;
     m_nReceived = 0;
     // A run stopped after its last request would leave 0, which Query and Exit refuse.

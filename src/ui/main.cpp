@@ -1,6 +1,7 @@
 // Horalith: an interactive NTP test tool. The program lives exactly as long as its dialog.
 
 #include <QApplication>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 
@@ -27,6 +28,9 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     QApplication app(argc, argv);
+    // QApplication took the locale from the environment; numbers the program writes keep
+    // their decimal point whatever the user's language.
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationVersion(QString::fromLatin1(kProductVersion));
     QGuiApplication::setDesktopFileName(QStringLiteral("horalith"));
     CHoralithApp theApp;

@@ -109,7 +109,7 @@ TEST_F(PeersTest, QueryStampsTheRequestWhenItLeaves) {
 
     EXPECT_TRUE(endpoint.Query("slow.example"));
     Datagram request;
-    ASSERT_TRUE(server.Receive(request, nullptr, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return server.Receive(request); }));
     const Datagram leftAt = {0xCF, 0x48, 0x6E, 0xB7, 0xBF, 0xFF, 0xFF, 0x22};
     Datagram expected = {0x1B, 14, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'L', 'O', 'C', 'L'};
     expected.insert(expected.end(), leftAt.begin(), leftAt.end());
@@ -121,12 +121,37 @@ TEST_F(PeersTest, QueryStampsTheRequestWhenItLeaves) {
 TEST_F(PeersTest, QueryOfADottedAddressResolvesNothing) {
     UdpPeer server("127.0.0.3", 123);
     ASSERT_TRUE(server.Bound()) << server.error;
-    const int before = resolver.forwardLookups;
+    const int before = resolver.ForwardLookups();
     EXPECT_TRUE(endpoint.Query("127.0.0.3"));
     Datagram request;
     ASSERT_TRUE(server.Receive(request, nullptr, 2000));
     EXPECT_EQ(request.size(), 48U);
-    EXPECT_EQ(resolver.forwardLookups, before);
+    EXPECT_EQ(resolver.ForwardLookups(), before);
+}
+
+TEST_F(PeersTest, ANameIsResolvedOncePerRunAndItsRequestsLeaveInOrder) {
+    UdpPeer server("127.0.0.3", 123);
+    ASSERT_TRUE(server.Bound()) << server.error;
+    resolver.AddAddress("ntp.example", "127.0.0.3");
+    resolver.SetSilent(true);
+    endpoint.BeginRun(1000);
+    // Both ticks come while the name is still on its way: one lookup serves both.
+    EXPECT_TRUE(endpoint.Query("ntp.example"));
+    EXPECT_TRUE(endpoint.Query("ntp.example"));
+    resolver.SetSilent(false);
+    Datagram first, second;
+    ASSERT_TRUE(PumpUntil([&] { return server.Receive(first); }));
+    ASSERT_TRUE(PumpUntil([&] { return server.Receive(second); }));
+    EXPECT_TRUE(endpoint.Query("ntp.example"));
+    Datagram third;
+    EXPECT_TRUE(server.Receive(third)) << "a name resolved in this run is sent to at once";
+    EXPECT_EQ(resolver.ForwardLookups(), 1);
+
+    endpoint.BeginRun(1000);
+    EXPECT_TRUE(endpoint.Query("ntp.example"));
+    ASSERT_TRUE(PumpUntil([&] { return server.Receive(third); }));
+    EXPECT_EQ(resolver.ForwardLookups(), 2) << "a new run asks again";
+    EXPECT_TRUE(sink.lines.empty());
 }
 
 TEST_F(PeersTest, OnPort123ItQueriesItselfAndReportsBothSides) {

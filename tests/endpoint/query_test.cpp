@@ -1,15 +1,40 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "EndpointFixture.h"
 
 namespace {
 
+using namespace std::chrono;
 using QueryTest = EndpointFixture;
 
-TEST_F(QueryTest, UnresolvableNameShowsTheLineAndSendsNothing) {
-    EXPECT_FALSE(endpoint.Query("no.such.host"));
-    EXPECT_FALSE(endpoint.Query("no.such.host"));
-    EXPECT_EQ(sink.lines, (std::vector<std::string>{"Couldn't determine address", "Couldn't determine address"}));
+TEST_F(QueryTest, UnresolvableNameShowsTheLineOncePerRequest) {
+    EXPECT_TRUE(endpoint.Query("no.such.host"));
+    EXPECT_TRUE(endpoint.Query("no.such.host"));
+    ASSERT_TRUE(PumpUntil([this] { return sink.lines.size() == 2; }));
+    EXPECT_EQ(sink.lines, (std::vector<std::string>{kNoAddressLine, kNoAddressLine}));
+}
+
+TEST_F(QueryTest, ASilentResolverGivesUpEachRequestAfterItsPatienceWithoutBlocking) {
+    resolver.SetSilent(true);
+    endpoint.BeginRun(100);  // patience is at least a second
+    const auto start = steady_clock::now();
+    EXPECT_TRUE(endpoint.Query("silent.example"));
+    EXPECT_LT(steady_clock::now() - start, milliseconds(250)) << "Query returns at once";
+    ASSERT_TRUE(PumpUntil([this] { return !sink.lines.empty(); }, 5000));
+    const auto waited = steady_clock::now() - start;
+    EXPECT_GE(waited, milliseconds(kMinQueryPatienceMs));
+    EXPECT_LT(waited, milliseconds(kMinQueryPatienceMs + 1500));
+    EXPECT_EQ(sink.lines, std::vector<std::string>{kNoAddressLine});
+}
+
+TEST_F(QueryTest, StopRunDropsTheRequestsStillWaitingForTheirName) {
+    resolver.SetSilent(true);
+    endpoint.BeginRun(0);
+    EXPECT_TRUE(endpoint.Query("silent.example"));
+    endpoint.StopRun();
+    EXPECT_FALSE(PumpUntil([this] { return !sink.lines.empty(); }, kMinQueryPatienceMs + 300));
 }
 
 TEST_F(QueryTest, ASendThatFailsIsReportedAsFailure) {

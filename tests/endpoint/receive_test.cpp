@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+
 #include <arpa/inet.h>
 #include <unistd.h>
 
@@ -160,12 +165,62 @@ TEST_F(ReceiveTest, RealClockTransmitIsNeverBeforeReceive) {
 
 TEST_F(ReceiveTest, ASecondMessageFromTheSamePeerResolvesNothing) {
     Deliver(Header(0x1D));
-    const std::size_t lookups = resolver.reverseLookups.size();
+    const std::size_t lookups = resolver.ReverseLookups().size();
     Deliver(Header(0x1D));
     Deliver(Header(0x1D));
     // Only the barrier's own reports happened meanwhile, and their names are cached too.
-    EXPECT_EQ(resolver.reverseLookups.size(), lookups);
-    EXPECT_EQ(endpoint.m_dnscache.m_Entries.size(), 3U) << "peer, its reference 0.0.0.0 and the barrier";
+    EXPECT_EQ(resolver.ReverseLookups().size(), lookups);
+    EXPECT_EQ(endpoint.m_dnscache.Entries().size(), 2U) << "peer and barrier; a reference of 0.0.0.0 is not looked up";
+}
+
+TEST_F(ReceiveTest, ASilentResolverNeverHoldsUpAnswersOrTheEventLoop) {
+    using namespace std::chrono;
+    g_localAddress = Address("127.0.0.1");
+    WaitForBarrier();  // the barrier's name is known before the resolver falls silent
+    resolver.AddName(kPeerAddress, "peer.example");
+    resolver.SetSilent(true);
+
+    // A timer ticking every 5 ms measures how late the event loop gets to it.
+    milliseconds worstLateness{0};
+    auto lastTick = steady_clock::now();
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const auto now = steady_clock::now();
+        worstLateness = std::max(worstLateness, duration_cast<milliseconds>(now - lastTick) - milliseconds(5));
+        lastTick = now;
+    });
+    ticker.start(5);
+
+    // The margin is for a loaded machine; what it rules out is a wait on the resolver.
+    const milliseconds bound(kNameWaitMs + 250);
+    auto answeredWithin = [&](UdpPeer& from, const Datagram& request) {
+        const auto sent = steady_clock::now();
+        Datagram reply;
+        if (!from.SendTo(request, "127.0.0.1", port) || !PumpUntil([&] { return from.Receive(reply); })) return false;
+        return steady_clock::now() - sent < bound;
+    };
+    Datagram request = Header(0x1B);
+    request[1] = 3;
+    std::memcpy(request.data() + 12, "\xC6\x33\x64\x07", 4);  // reference 198.51.100.7, new too
+    EXPECT_TRUE(answeredWithin(peer, request));
+    for (int i = 0; i < 100; ++i) {
+        UdpPeer other("127.0.1." + std::to_string(i + 1));
+        ASSERT_TRUE(other.Bound()) << other.error;
+        EXPECT_TRUE(answeredWithin(other, Header(0x1B))) << "sender " << i;
+    }
+    ticker.stop();
+    EXPECT_LT(worstLateness, bound);
+    EXPECT_EQ(sink.messages, 101);
+    EXPECT_NE(sink.lines[0].find(" 127.0.0.3 Mode: 3(client) "), std::string::npos) << sink.lines[0];
+
+    // The name that comes late is in the next report of that sender.
+    resolver.SetSilent(false);
+    ASSERT_TRUE(PumpUntil([this] {
+        const std::vector<DWORD> asked = resolver.ReverseLookups();
+        return std::find(asked.begin(), asked.end(), Address(kPeerAddress)) != asked.end();
+    }));
+    Deliver(Header(0x1B));
+    EXPECT_NE(sink.lines[sink.lines.size() - 7].find(" peer.example Mode: 3(client) "), std::string::npos);
 }
 
 TEST_F(ReceiveTest, ABurstThatArrivesWhileBusyIsHandledInFull) {

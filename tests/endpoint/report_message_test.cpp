@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "endpoint/NTPSocket.h"
@@ -59,12 +60,17 @@ TEST_F(ReportMessageTest, ShowsSevenLinesThenCountsAndNumbersEachMessage) {
     };
     EXPECT_EQ(sink.lines, expected);
     EXPECT_EQ(sink.linesAtMessage, std::vector<std::size_t>{7});
-    EXPECT_EQ(resolver.reverseLookups, (std::vector<DWORD>{Address("192.0.2.1"), Address("192.0.2.9")}));
+    // Both names are resolved side by side, so the resolver may hear of them in either order.
+    std::vector<DWORD> asked = resolver.ReverseLookups();
+    std::sort(asked.begin(), asked.end());
+    std::vector<DWORD> expectedAsked = {Address("192.0.2.1"), Address("192.0.2.9")};
+    std::sort(expectedAsked.begin(), expectedAsked.end());
+    EXPECT_EQ(asked, expectedAsked);
 
     endpoint.ReportMessage(Address("192.0.2.9"), &header);
     EXPECT_EQ(sink.lines[7].rfind("Msg 42 ", 0), 0U);
     EXPECT_EQ(sink.linesAtMessage, (std::vector<std::size_t>{7, 14}));
-    EXPECT_EQ(resolver.reverseLookups.size(), 2U) << "both names come from the cache the second time";
+    EXPECT_EQ(resolver.ReverseLookups().size(), 2U) << "both names come from the cache the second time";
     EXPECT_EQ(g_nMsgCount, 43);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -177,14 +179,38 @@ TEST(Setup, BothFailuresShowThePortLineFirst) {
 TEST(GetLocalAddress, TakesTheHostNamesFirstAddress) {
     FakeResolver resolver;
     resolver.AddAddress("testhost", "10.1.2.3");
-    EXPECT_EQ(CNTPSocket::GetLocalAddress(), Address("10.1.2.3"));
+    CNTPSocket endpoint;
+    EXPECT_EQ(endpoint.GetLocalAddress(), Address("10.1.2.3"));
 }
 
 TEST(GetLocalAddress, ProbesTheRouteWhenTheNameDoesNotResolve) {
     FakeResolver resolver;
-    EXPECT_EQ(CNTPSocket::GetLocalAddress("127.0.0.3"), Address("127.0.0.1"));
+    CNTPSocket endpoint(EndpointOptions{0, "127.0.0.3"});
+    EXPECT_EQ(endpoint.GetLocalAddress(), Address("127.0.0.1"));
     resolver.hostNameFails = true;
-    EXPECT_EQ(CNTPSocket::GetLocalAddress("127.0.0.3"), Address("127.0.0.1"));
+    CNTPSocket nameless(EndpointOptions{0, "127.0.0.3"});
+    EXPECT_EQ(nameless.GetLocalAddress(), Address("127.0.0.1"));
+}
+
+TEST(GetLocalAddress, AFailingNameIsAskedForOncePerMinuteAndNeverWaitedOnForLong) {
+    struct Case {
+        const char* what;
+        bool silent;
+    };
+    for (const Case& c : {Case{"not found", false}, Case{"silent", true}}) {
+        SCOPED_TRACE(c.what);
+        FakeResolver resolver;
+        resolver.SetSilent(c.silent);
+        CNTPSocket endpoint(EndpointOptions{0, "127.0.0.3"});
+        for (int datagram = 0; datagram < 3; ++datagram) {
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_EQ(endpoint.GetLocalAddress(), Address("127.0.0.1")) << "the probe's answer";
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kNameWaitMs + 250));
+        }
+        resolver.SetSilent(false);
+        EXPECT_TRUE(PumpUntil([&resolver] { return resolver.ForwardLookups() == 1; }));
+        EXPECT_EQ(resolver.ForwardLookups(), 1);
+    }
 }
 
 TEST(GetLocalAddress, IsZeroWithoutNameOrRoute) {
@@ -192,7 +218,8 @@ TEST(GetLocalAddress, IsZeroWithoutNameOrRoute) {
     const auto lines = InEmptyNetwork(
         [](RecordingSink& sink) {
             FakeResolver resolver;
-            sink.ShowText(std::to_string(CNTPSocket::GetLocalAddress()));
+            CNTPSocket endpoint;
+            sink.ShowText(std::to_string(endpoint.GetLocalAddress()));
         },
         ran);
     if (!ran) GTEST_SKIP() << "no permission for a network namespace of our own";

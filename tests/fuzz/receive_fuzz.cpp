@@ -2,13 +2,18 @@
 //
 // Input layout: byte 0 picks the sender's address, the rest is the datagram as read from
 // the socket. Names come from a resolver that derives them from the address, up to far
-// longer than any buffer, so every report line is formatted from hostile text too.
+// longer than any buffer, so every report line is formatted from hostile text too. One
+// endpoint lives across all inputs, with a small name cache and a resolver that is
+// sometimes slow and sometimes later than the wait, so the cache fills, forgets, and
+// takes in names that come late, as on a busy network.
 #include <arpa/inet.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "endpoint/NTPSocket.h"
@@ -34,6 +39,9 @@ public:
     }
     bool HostByAddr(DWORD address, std::string& name) override {
         const unsigned last = ntohl(address) & 0xFF;
+        // One address in sixteen answers after the wait is over, one more takes a while.
+        if (last % 16 == 15) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (last % 16 == 14) std::this_thread::sleep_for(std::chrono::microseconds(300));
         if (last == 0) return false;
         name.assign(3 * last, static_cast<char>('a' + last % 26));
         return true;
@@ -92,8 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     from.sin_port = htons(123);
     from.sin_addr.s_addr = SenderFor(data[0]);
 
+    static CNTPSocket endpoint(EndpointOptions{0, kDefaultProbeAddress, 64, std::chrono::milliseconds(1)});
     CheckingSink sink;
-    CNTPSocket endpoint;
     endpoint.CServer::m_pSink = &sink;
     g_localAddress = 0;
     CNTPClock ntpClock;

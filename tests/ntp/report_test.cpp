@@ -2,6 +2,9 @@
 
 #include <arpa/inet.h>
 
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -123,7 +126,7 @@ TEST_F(ReportTest, FirstLineFields) {
         {"bytes kept", [](NTPPacket& h) { std::memcpy(&h.ref_id, "\x7f\xff\x01\0", 4); }, " Refid=\x7f\xff\x01 Delay"},
         {"empty id", [](NTPPacket& h) { h.ref_id = 0; }, " Refid= Delay"},
         {"stratum 0", [](NTPPacket& h) { h.stratum = 0; h.ref_id = 0; }, " Stratum: 0 Poll: 64 Precision 0.000001 Refid=0.0.0.0 "},
-        {"stratum 16", [](NTPPacket& h) { h.stratum = 16; h.ref_id = Address("192.0.2.1"); }, " Stratum: 16 Poll: 64 Precision 0.000001 Refid=ref.example "},
+        {"stratum 16", [](NTPPacket& h) { h.stratum = 16; h.ref_id = Address("192.0.2.1"); }, " Stratum: 16 Poll: 64 Precision 0.000001 Refid=192.0.2.1 "},
         {"stratum 255", [](NTPPacket& h) { h.stratum = 255; h.ref_id = Address("192.0.2.2"); }, " Stratum: 255 Poll: 64 Precision 0.000001 Refid=192.0.2.2 "},
         {"poll 0", [](NTPPacket& h) { h.poll = 0; }, " Poll: 1 "},
         {"poll -1", [](NTPPacket& h) { h.poll = -1; }, " Poll: 0 "},
@@ -168,6 +171,70 @@ TEST_F(ReportTest, LongNamesStayWithinTheBuffers) {
     lookup.names["192.0.2.9"] = std::string(5000, 's');
     line = Report(h)[0];
     EXPECT_EQ(line, "Msg 7 " + std::string(kReportLineBuffer - 7, 's'));
+}
+
+TEST_F(ReportTest, LooksUpOnlyReferencesThatCanHaveAName) {
+    struct Case {
+        int stratum;
+        const char* refid;
+        bool lookedUp;
+    };
+    const Case cases[] = {
+        {2, "192.0.2.1", true},    {15, "192.0.2.1", true},  {255, "192.0.2.1", true},
+        {2, "0.0.0.0", false},     {3, "127.127.1.1", false}, {3, "127.127.255.0", false},
+        {3, "127.126.1.1", true},  {3, "127.128.0.1", true},  {0, "82.65.84.69", false},
+        {16, "192.0.2.1", false},  {0, "0.0.0.0", false},
+    };
+    lookup.names["192.0.2.1"] = "ref.example";
+    for (const Case& c : cases) {
+        NTPPacket h = ServerHeader();
+        h.stratum = static_cast<std::uint8_t>(c.stratum);
+        h.ref_id = Address(c.refid);
+        lookup.asked.clear();
+        const std::string line = Report(h, "192.0.2.9")[0];
+        const std::vector<std::string> expected =
+            c.lookedUp ? std::vector<std::string>{c.refid, "192.0.2.9"} : std::vector<std::string>{"192.0.2.9"};
+        EXPECT_EQ(lookup.asked, expected) << c.stratum << " " << c.refid;
+        const std::string shown = c.lookedUp && lookup.names.count(c.refid) ? lookup.names[c.refid] : c.refid;
+        EXPECT_NE(line.find(" Refid=" + shown + " Delay="), std::string::npos) << line;
+    }
+}
+
+/// Makes `name` the C library's locale for the test's lifetime, generating it when the
+/// system lacks it; `ok` says whether that worked.
+class ScopedLocale {
+public:
+    explicit ScopedLocale(const char* name) : m_previous(std::setlocale(LC_ALL, nullptr)) {
+        ok = std::setlocale(LC_ALL, name) != nullptr;
+        if (!ok && std::system("localedef -i de_DE -f UTF-8 de_DE.UTF-8 >/dev/null 2>&1") == 0)
+            ok = std::setlocale(LC_ALL, name) != nullptr;
+    }
+    ~ScopedLocale() { std::setlocale(LC_ALL, m_previous.c_str()); }
+    bool ok = false;
+
+private:
+    std::string m_previous;
+};
+
+TEST_F(ReportTest, LinesAreTheSameBytesInAGermanLocale) {
+    std::vector<NTPPacket> headers;
+    for (int precision : {-20, -6, 0, 5}) {
+        NTPPacket h = ServerHeader();
+        h.precision = static_cast<std::int8_t>(precision);
+        h.root_delay = htonl(0x00018000);
+        h.originate = Wire(kSeconds2010 - 3, 0x12345678);
+        headers.push_back(h);
+    }
+    std::vector<ReportLines> inC;
+    for (const NTPPacket& h : headers) inC.push_back(Report(h));
+
+    ScopedLocale german("de_DE.UTF-8");
+    if (!german.ok) GTEST_SKIP() << "the de_DE.UTF-8 locale cannot be made here";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+    ASSERT_STREQ(probe, "0,5") << "the locale is in effect";
+    for (std::size_t i = 0; i < headers.size(); ++i) EXPECT_EQ(Report(headers[i]), inC[i]);
+    EXPECT_EQ(inC[0][6], "Offset=1.558,Roundtrip delay=3.2414");
 }
 
 TEST(PollSeconds, PowersOfTwoTruncatedAndSaturated) {

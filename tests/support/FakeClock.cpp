@@ -8,6 +8,7 @@ FakeClock::FakeClock(int year, int month, int day, int hour, int minute, int sec
 }
 
 void FakeClock::Set(int year, int month, int day, int hour, int minute, int second, int millisecond) {
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_now.wYear = static_cast<WORD>(year);
     m_now.wMonth = static_cast<WORD>(month);
     m_now.wDay = static_cast<WORD>(day);
@@ -18,6 +19,7 @@ void FakeClock::Set(int year, int month, int day, int hour, int minute, int seco
 }
 
 void FakeClock::Read(SYSTEMTIME& st) {
+    std::lock_guard<std::mutex> lock(m_mutex);
     ++reads;
     st = m_now;
 }

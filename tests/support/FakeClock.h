@@ -1,6 +1,8 @@
 #pragma once
 /// A clock that reads whatever UTC date and time the test set, installed while it lives.
+/// Safe to set from another thread.
 
+#include <mutex>
 #include <string>
 
 #include "platform/SystemTime.h"
@@ -15,6 +17,8 @@ public:
     int reads = 0;  ///< how often the clock was read
 
 private:
+    /// A resolver's worker thread may set the clock while the endpoint reads it.
+    std::mutex m_mutex;
     SYSTEMTIME m_now;
     ScopedSystemClock m_installed{*this};
 };

@@ -1,9 +1,12 @@
 #pragma once
 /// A resolver that answers from tables the test fills, counts every lookup and never
-/// touches the network. Installed while it lives.
+/// touches the network. Installed while it lives. Lookups run on the cache's worker
+/// threads, so everything here is safe to use from several threads.
 
+#include <condition_variable>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,8 @@
 class FakeResolver : public Resolver {
 public:
     FakeResolver();
+    /// Lets every silent lookup go and waits until no thread is inside this resolver.
+    ~FakeResolver() override;
 
     bool HostName(std::string& name) override;
     bool HostByName(const std::string& name, DWORD& address) override;
@@ -21,15 +26,29 @@ public:
     void AddName(const std::string& dotted, const std::string& name);
     /// Makes forward lookups of `name` answer `dotted`.
     void AddAddress(const std::string& name, const std::string& dotted);
+    /// While silent, forward and reverse lookups do not return, like a resolver whose
+    /// server never answers; turning it off lets the waiting ones answer.
+    void SetSilent(bool silent);
+
+    /// Addresses asked for in reverse lookups, in the order asked.
+    std::vector<DWORD> ReverseLookups() const;
+    int ForwardLookups() const;
 
     std::string hostName = "testhost";
     bool hostNameFails = false;
-    int forwardLookups = 0;
-    std::vector<DWORD> reverseLookups;  ///< addresses asked for, in order
-    /// Run on every lookup before it answers, e.g. to advance a fake clock.
+    /// Run on every lookup before it answers, on the thread that looks up.
     std::function<void()> onLookup;
 
 private:
+    /// Counts a call in, waits while silent, runs onLookup.
+    std::unique_lock<std::mutex> Enter();
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_silent = false;
+    int m_inside = 0;
+    int m_forwardLookups = 0;
+    std::vector<DWORD> m_reverseLookups;
     std::map<std::string, DWORD> m_addresses;
     std::map<DWORD, std::string> m_names;
     ScopedResolver m_installed{*this};

@@ -1,5 +1,6 @@
 // Query runs against a real NTP server (chronyd on 127.0.0.5, port 123): requests,
 // counters and log, Clear, the elapsed time and the validation message during a run.
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QTest>
 #include <memory>
@@ -93,6 +94,29 @@ private slots:
         QCOMPARE(Number(d, IDC_SENT), 2);
         QCOMPARE(Number(d, IDC_RECEIVED), 0);
         QTRY_COMPARE(d.LogLines().mid(d.setupLines), (QStringList{"Couldn't determine address", "Couldn't determine address"}));
+    }
+
+    void aSilentResolverNeitherFreezesTheWindowNorStretchesTheRun() {
+        DialogDriver d;
+        d.resolver.SetSilent(true);
+        QElapsedTimer clock;
+        clock.start();
+        StartRun(d, "silent.test", "2", "1000");
+        // Each tick's request gives up one delay after its tick; the window answers meanwhile.
+        QTRY_COMPARE_WITH_TIMEOUT(d.LogLines().mid(d.setupLines),
+                                  (QStringList{"Couldn't determine address", "Couldn't determine address"}), 5000);
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(Number(d, IDC_SENT), 2);
+
+        // Clear during a run acts at once, and the request waiting for its name is dropped.
+        StartRun(d, "silent.test", "5", "300");
+        QTRY_COMPARE(Number(d, IDC_SENT), 3);
+        clock.restart();
+        d.Click(IDC_CLEAR);
+        QVERIFY(clock.elapsed() < 500);
+        QVERIFY(!d.dlg.IsTimerRunning());
+        QTest::qWait(1500);
+        QCOMPARE(d.Log()->count(), 0);
     }
 
     void clearStopsARunMidway() {

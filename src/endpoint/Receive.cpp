@@ -3,12 +3,9 @@
 #include <cstring>
 
 #include "NTPSocket.h"
-#include "platform/Resolver.h"
 #include "time/NTPClock.h"
 
 namespace {
-
-constexpr unsigned short kNTPPort = 123;
 
 /// Symmetric-active, client, broadcast and control messages are reported, and server
 /// messages unless their originate fraction is the marker. Modes 0, 2 and 7 are ignored.
@@ -31,25 +28,6 @@ bool IsAnswered(int mode) { return mode == kModeClient || mode == kModeSymmetric
 
 }  // namespace
 
-bool CNTPSocket::Query(const char* server) {
-    DWORD address = inet_addr(server);
-    if (address == INADDR_NONE && !CurrentResolver().HostByName(server, address)) {
-        CServer::m_pSink->ShowText(kNoAddressLine);
-        return false;
-    }
-    sockaddr_in destination{};
-    destination.sin_family = AF_INET;
-    destination.sin_port = htons(kNTPPort);
-    destination.sin_addr.s_addr = address;
-
-    // Read the clock only now that the address is known, so the request's timestamp says
-    // when it leaves and not how long the resolver took.
-    CNTPClock clock;
-    const NTPBuffer request = BuildClientRequest(clock.Now());
-    return SendTo(request.data(), kNTPHeaderLength, reinterpret_cast<const sockaddr*>(&destination),
-                  sizeof destination, 0) == kNTPHeaderLength;
-}
-
 void CNTPSocket::OnReceive(int) {
     CNTPClock clock;
     const CNTPTime received = clock.Now();
@@ -64,7 +42,7 @@ void CNTPSocket::OnReceive(int) {
 
 void CNTPSocket::HandleDatagram(const CNTPTime& received, const unsigned char* data, int length,
                                 const sockaddr_in& from, socklen_t fromLength) {
-    if (g_localAddress == 0) g_localAddress = GetLocalAddress(m_options.probeAddress);
+    if (g_localAddress == 0) g_localAddress = GetLocalAddress();
     // Any length, so the own-address test comes first.
     if (from.sin_addr.s_addr == g_localAddress) return;
     if (!IsNTPLength(length)) {

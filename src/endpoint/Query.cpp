@@ -1,0 +1,97 @@
+#include <arpa/inet.h>
+
+#include <algorithm>
+
+#include "NTPSocket.h"
+#include "time/NTPClock.h"
+
+namespace {
+
+constexpr unsigned short kNTPPort = 123;
+
+}  // namespace
+
+bool CNTPSocket::Query(const char* server) {
+    const DWORD address = inet_addr(server);
+    if (address != INADDR_NONE) return SendRequest(address);
+    const auto known = m_runAddresses.find(server);
+    if (known != m_runAddresses.end()) return SendRequest(known->second);
+
+    // Every worker busy with names that do not come: this one cannot even be asked for.
+    if (!m_serverNames.Start(server)) {
+        CServer::m_pSink->ShowText(kNoAddressLine);
+        return false;
+    }
+    m_waitingQueries.push_back(WaitingQuery{server, std::chrono::steady_clock::now() + m_queryPatience});
+    ArmQueryTimer();
+    return true;
+}
+
+void CNTPSocket::BeginRun(UINT delayMs) {
+    // A name is trusted for one run only; the next run asks the resolver again.
+    m_runAddresses.clear();
+    m_queryPatience = std::chrono::milliseconds(std::max<UINT>(delayMs, kMinQueryPatienceMs));
+}
+
+void CNTPSocket::StopRun() {
+    m_waitingQueries.clear();
+    ArmQueryTimer();
+}
+
+bool CNTPSocket::SendRequest(DWORD address) {
+    sockaddr_in destination{};
+    destination.sin_family = AF_INET;
+    destination.sin_port = htons(kNTPPort);
+    destination.sin_addr.s_addr = address;
+    // The clock is read just before sending, so the request's timestamp says when it
+    // leaves and not how long its name took.
+    CNTPClock clock;
+    const NTPBuffer request = BuildClientRequest(clock.Now());
+    return SendTo(request.data(), kNTPHeaderLength, reinterpret_cast<const sockaddr*>(&destination),
+                  sizeof destination, 0) == kNTPHeaderLength;
+}
+
+void CNTPSocket::OnNamesResolved() {
+    for (const HostLookups::Result& result : m_serverNames.Collect()) {
+        if (result.found) m_runAddresses[result.name] = result.address;
+        // Requests leave in the order they were made.
+        auto waiting = m_waitingQueries.begin();
+        while (waiting != m_waitingQueries.end()) {
+            if (waiting->server != result.name) {
+                ++waiting;
+                continue;
+            }
+            if (result.found)
+                SendRequest(result.address);
+            else
+                CServer::m_pSink->ShowText(kNoAddressLine);
+            waiting = m_waitingQueries.erase(waiting);
+        }
+    }
+    ArmQueryTimer();
+}
+
+void CNTPSocket::OnQueryPatienceOver() {
+    const auto now = std::chrono::steady_clock::now();
+    auto waiting = m_waitingQueries.begin();
+    while (waiting != m_waitingQueries.end()) {
+        if (waiting->giveUpAt > now) {
+            ++waiting;
+            continue;
+        }
+        waiting = m_waitingQueries.erase(waiting);
+        CServer::m_pSink->ShowText(kNoAddressLine);
+    }
+    ArmQueryTimer();
+}
+
+void CNTPSocket::ArmQueryTimer() {
+    if (m_waitingQueries.empty()) {
+        m_queryTimer.Cancel();
+        return;
+    }
+    const auto first = std::min_element(
+        m_waitingQueries.begin(), m_waitingQueries.end(),
+        [](const WaitingQuery& a, const WaitingQuery& b) { return a.giveUpAt < b.giveUpAt; });
+    m_queryTimer.Set(first->giveUpAt);
+}

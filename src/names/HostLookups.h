@@ -1,0 +1,50 @@
+#pragma once
+/// Forward lookups of host names on worker threads, collected on the caller's thread.
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/Resolver.h"
+#include "platform/ResolverPool.h"
+#include "platform/Types.h"
+#include "platform/WakeFd.h"
+
+/// Runs forward lookups (a name to its first IPv4 address) on workers. The owner learns
+/// that some have finished when WakeFd() becomes readable, and takes them with Collect();
+/// or it waits for one with Wait(). One lookup runs per name at a time.
+class HostLookups {
+public:
+    struct Result {
+        std::string name;
+        bool found = false;
+        DWORD address = 0;  ///< network byte order, when found
+    };
+
+    explicit HostLookups(Resolver& resolver = CurrentResolver());
+    ~HostLookups();
+    HostLookups(const HostLookups&) = delete;
+    HostLookups& operator=(const HostLookups&) = delete;
+
+    /// Starts looking `name` up unless that is under way. False when every worker is busy.
+    bool Start(const std::string& name);
+    /// Whether a lookup of `name` has been started and not collected.
+    bool IsRunning(const std::string& name) const { return m_running.count(name) != 0; }
+    /// The lookups finished since the last call, in the order they finished.
+    std::vector<Result> Collect();
+    /// Waits until some lookup finished or `until` passed; the finished ones, maybe none.
+    std::vector<Result> Wait(std::chrono::steady_clock::time_point until);
+    /// Readable while finished lookups wait to be collected.
+    int WakeFd() const;
+
+    /// Results on their way from the workers.
+    struct Finished;
+
+private:
+    Resolver& m_resolver;
+    std::unordered_set<std::string> m_running;
+    std::shared_ptr<Finished> m_finished;
+    ResolverPool m_pool;
+};
