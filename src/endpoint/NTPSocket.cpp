@@ -33,6 +33,7 @@ BOOL CNTPSocket::Start() {
     if (!Socket(SOCK_DGRAM, FD_READ | FD_WRITE | FD_OOB | FD_ACCEPT | FD_CONNECT | FD_CLOSE, 0, PF_INET))
         return FALSE;
 
+    if (m_options.arrivalStamps) EnableArrivalStamps(m_hSocket);
     m_namesNotifier = std::make_unique<FdNotifier>(m_serverNames.WakeFd(), [this] { OnNamesResolved(); });
     m_queryTimerNotifier = std::make_unique<FdNotifier>(m_queryTimer.Fd(), [this] { OnQueryPatienceOver(); });
 

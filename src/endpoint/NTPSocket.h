@@ -15,6 +15,7 @@
 #include "names/HostLookups.h"
 #include "names/dnscache.h"
 #include "ntp/NTPPacket.h"
+#include "platform/DatagramBatch.h"
 #include "platform/Types.h"
 #include "platform/WakeFd.h"
 
@@ -36,6 +37,8 @@ constexpr const char* kDefaultProbeAddress = "192.0.2.1";
 struct EndpointOptions {
     unsigned short port = 123;
     const char* probeAddress = kDefaultProbeAddress;
+    /// Whether the kernel stamps arrivals; tests turn it off to see the fallback.
+    bool arrivalStamps = true;
     std::size_t nameCacheCapacity = kNameCacheCapacity;
     std::chrono::milliseconds nameWait{kNameWaitMs};
 };
@@ -54,6 +57,8 @@ constexpr unsigned char kServerMarker[4] = {'H', 'R', 'L', 'T'};
 
 /// Size of the receive buffer; a longer datagram is dropped whole.
 constexpr int kReceiveBufferLength = 1024;
+/// Datagrams read per wake-up at most; the rest wait for the next one.
+constexpr std::size_t kReceiveBatch = 32;
 
 /// The shortest time a request waits for its server's name before the tick is given up.
 constexpr int kMinQueryPatienceMs = 1000;
@@ -97,12 +102,14 @@ public:
     static DWORD ProbeLocalAddress(const char* probeAddress);
 
     /// Shows the seven report lines of `packet`, received from `sender`, then counts it.
-    void ReportMessage(DWORD sender, const NTPPacket* packet);
+    /// T4 is `arrival`, the kernel's arrival stamp, or the clock when there is none.
+    void ReportMessage(DWORD sender, const NTPPacket* packet, const CNTPTime* arrival = nullptr);
 
     /// Everything after the read: drops own and non-NTP datagrams, dispatches by mode,
-    /// reports and answers. `received` is the clock reading taken before the read.
+    /// reports and answers. `received` is the reply's receive time: the kernel's arrival
+    /// stamp, also given as `arrival`, or else the clock reading taken before the read.
     void HandleDatagram(const CNTPTime& received, const unsigned char* data, int length, const sockaddr_in& from,
-                        socklen_t fromLength);
+                        socklen_t fromLength, const CNTPTime* arrival = nullptr);
 
     dnscache m_dnscache;
 
@@ -123,6 +130,7 @@ private:
     void ArmQueryTimer();
 
     EndpointOptions m_options;
+    DatagramBatch m_batch{kReceiveBatch, kReceiveBufferLength};
     HostLookups m_serverNames;
     std::deque<WaitingQuery> m_waitingQueries;
     std::unordered_map<std::string, DWORD> m_runAddresses;  ///< names resolved in this run

@@ -29,19 +29,24 @@ bool IsAnswered(int mode) { return mode == kModeClient || mode == kModeSymmetric
 }  // namespace
 
 void CNTPSocket::OnReceive(int) {
+    // Without a kernel stamp the receive time is the clock before the read, as close to
+    // the arrival as the program can see it.
     CNTPClock clock;
-    const CNTPTime received = clock.Now();
-    unsigned char buffer[kReceiveBufferLength];
-    sockaddr_in from{};
-    socklen_t fromLength = sizeof from;
-    const int length =
-        ReceiveFrom(buffer, sizeof buffer, reinterpret_cast<sockaddr*>(&from), &fromLength, 0);
-    if (length == SOCKET_ERROR) return;
-    HandleDatagram(received, buffer, length, from, fromLength);
+    const CNTPTime readAt = clock.Now();
+    if (!m_batch.Receive(m_hSocket)) return;
+    for (const ReceivedDatagram& d : m_batch.Datagrams()) {
+        if (d.stamped) {
+            const CNTPTime arrival =
+                NTPTimeFromUnix(d.arrival.tv_sec, static_cast<std::uint16_t>(d.arrival.tv_nsec / 1000000));
+            HandleDatagram(arrival, d.data, d.length, d.from, d.fromLength, &arrival);
+        } else {
+            HandleDatagram(readAt, d.data, d.length, d.from, d.fromLength, nullptr);
+        }
+    }
 }
 
 void CNTPSocket::HandleDatagram(const CNTPTime& received, const unsigned char* data, int length,
-                                const sockaddr_in& from, socklen_t fromLength) {
+                                const sockaddr_in& from, socklen_t fromLength, const CNTPTime* arrival) {
     if (g_localAddress == 0) g_localAddress = GetLocalAddress();
     // Any length, so the own-address test comes first.
     if (from.sin_addr.s_addr == g_localAddress) return;
@@ -52,7 +57,7 @@ void CNTPSocket::HandleDatagram(const CNTPTime& received, const unsigned char* d
 
     const NTPPacket message = ReadPacket(data);
     if (!IsReported(message)) return;
-    ReportMessage(from.sin_addr.s_addr, &message);
+    ReportMessage(from.sin_addr.s_addr, &message, arrival);
     if (!IsAnswered(Mode(message.li_vn_mode))) return;
 
     // The transmit time is read after the report, whose name lookups may block, so that

@@ -18,10 +18,11 @@ private:
 
 }  // namespace
 
-void CNTPSocket::ReportMessage(DWORD sender, const NTPPacket* packet) {
-    // T4 is read before the lookups, so a slow resolver does not enlarge it.
+void CNTPSocket::ReportMessage(DWORD sender, const NTPPacket* packet, const CNTPTime* arrival) {
+    // T4 is the arrival time when the kernel stamped it; otherwise the clock, read before
+    // the lookups so that a slow resolver does not enlarge it.
     CNTPClock clock;
-    const CNTPTime t4 = clock.Now();
+    const CNTPTime t4 = arrival != nullptr ? *arrival : clock.Now();
     // Both names are asked for before either is waited for, so together they wait at
     // most the cache's bound.
     if (ReferenceHasName(*packet)) m_dnscache.Prefetch(packet->ref_id);

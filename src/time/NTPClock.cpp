@@ -45,6 +45,10 @@ CNTPTime CNTPClock::Now() {
     std::int64_t seconds = 0;
     std::uint16_t milliseconds = 0;
     GetSecondsSince1970(seconds, milliseconds);
+    return NTPTimeFromUnix(seconds, milliseconds);
+}
+
+CNTPTime NTPTimeFromUnix(std::int64_t seconds, std::uint16_t milliseconds) {
     // Unsigned arithmetic: the NTP seconds wrap modulo 2^32 in 2036, by design.
     const auto ntpSeconds = static_cast<std::uint32_t>(static_cast<std::uint64_t>(seconds) +
                                                        static_cast<std::uint64_t>(kNTPTo1970Seconds));

@@ -12,6 +12,11 @@ int DaysInYear(int year);
 /// its milliseconds (0..999), worked out from the broken-down UTC date and time.
 void GetSecondsSince1970(std::int64_t& seconds, std::uint16_t& milliseconds);
 
+/// The instant `seconds` after 1970-01-01 00:00:00 UTC plus `milliseconds` (0..999) as
+/// NTP time, exactly as a clock reading is made: whole milliseconds times 4294967, the
+/// seconds wrapping modulo 2^32 in 2036.
+CNTPTime NTPTimeFromUnix(std::int64_t seconds, std::uint16_t milliseconds);
+
 /// Reads the clock. Stateless; each operation that needs the time makes its own.
 class CNTPClock {
 public:

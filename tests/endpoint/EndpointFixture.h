@@ -30,6 +30,10 @@ inline Datagram Header(unsigned char byte0, std::size_t length = 48) {
 
 class EndpointFixture : public ::testing::Test {
 protected:
+    /// `arrivalStamps` false: the endpoint reads the clock instead of the kernel's stamps.
+    explicit EndpointFixture(bool arrivalStamps = true)
+        : endpoint{EndpointOptions{0, kDefaultProbeAddress, arrivalStamps}} {}
+
     static constexpr const char* kPeerAddress = "127.0.0.3";
     static constexpr const char* kBarrierAddress = "127.0.0.4";
 
@@ -67,7 +71,7 @@ protected:
 
     FakeResolver resolver;
     RecordingSink sink;
-    CNTPSocket endpoint{EndpointOptions{0, kDefaultProbeAddress}};
+    CNTPSocket endpoint;
     UdpPeer peer{kPeerAddress};
     UdpPeer barrier{kBarrierAddress};
     unsigned short port = 0;

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <unistd.h>
@@ -12,6 +15,7 @@
 
 #include "EndpointFixture.h"
 #include "support/FakeClock.h"
+#include "time/NTPClock.h"
 
 namespace {
 
@@ -125,7 +129,59 @@ TEST_F(ReceiveTest, ServerMessagesWithTheMarkerAreIgnored) {
     EXPECT_NE(0x48524C54U % 4294967U, 0U);
 }
 
-TEST_F(ReceiveTest, ReplyEchoesTheRequestAndIsStampedWhenItLeaves) {
+/// The endpoint reading its (fake) clock for every timestamp, as when the kernel gives no stamps.
+class ClockReceiveTest : public EndpointFixture {
+protected:
+    ClockReceiveTest() : EndpointFixture(false) {}
+};
+
+/// Seconds since 1900 of the 64-bit timestamp at `at` in `packet`.
+double TimestampAt(const Datagram& packet, std::size_t at) {
+    std::uint32_t words[2];
+    std::memcpy(words, packet.data() + at, sizeof words);
+    return CNTPTime(ntohl(words[0]), ntohl(words[1])).m_time;
+}
+
+/// Sends `datagram` from `peer`, keeps the event loop busy for `busyMs`, then lets it run
+/// until the endpoint has reported it. The clock reading when it was sent is returned.
+double SendWhileBusy(UdpPeer& peer, const Datagram& datagram, unsigned short port, RecordingSink& sink, int busyMs) {
+    const double sentAt = CNTPClock().Now().m_time;
+    EXPECT_TRUE(peer.SendTo(datagram, "127.0.0.1", port));
+    std::this_thread::sleep_for(std::chrono::milliseconds(busyMs));
+    const int before = sink.messages;
+    EXPECT_TRUE(PumpUntil([&] { return sink.messages > before; }));
+    return sentAt;
+}
+
+TEST_F(ReceiveTest, TheReceiveTimeIsTheArrivalNotWhenTheBusyLoopGotToIt) {
+    g_localAddress = Address("127.0.0.1");
+    WaitForBarrier();
+    const double sentAt = SendWhileBusy(peer, Header(0x1B), port, sink, 300);
+    Datagram reply;
+    ASSERT_TRUE(PumpUntil([this, &reply] { return ReplyToPeer(reply); }));
+    EXPECT_LT(std::abs(TimestampAt(reply, 32) - sentAt), 0.1) << "receive time";
+    EXPECT_GE(TimestampAt(reply, 40) - TimestampAt(reply, 32), 0.25) << "transmit is read when it leaves";
+
+    // A server's answer that waited likewise: T4 is its arrival, so the delay stays small.
+    Datagram answer = Header(0x1C);
+    const NTPBuffer now = BuildClientRequest(CNTPClock().Now());
+    for (std::size_t at : {24, 32, 40}) std::memcpy(answer.data() + at, now.data() + 40, 8);
+    SendWhileBusy(peer, answer, port, sink, 300);
+    double offset = 0, delay = 1;
+    ASSERT_EQ(std::sscanf(sink.lines.back().c_str(), "Offset=%lf,Roundtrip delay=%lf", &offset, &delay), 2);
+    EXPECT_LT(delay, 0.1) << sink.lines.back();
+}
+
+TEST_F(ClockReceiveTest, WithoutKernelStampsTheReceiveTimeIsTheClockBeforeTheRead) {
+    g_localAddress = Address("127.0.0.1");
+    WaitForBarrier();
+    const double sentAt = SendWhileBusy(peer, Header(0x1B), port, sink, 300);
+    Datagram reply;
+    ASSERT_TRUE(PumpUntil([this, &reply] { return ReplyToPeer(reply); }));
+    EXPECT_GE(TimestampAt(reply, 32) - sentAt, 0.25);
+}
+
+TEST_F(ClockReceiveTest, ReplyEchoesTheRequestAndIsStampedWhenItLeaves) {
     ScopedTimeZone utc("UTC0");
     FakeClock clock(2010, 3, 15, 8, 30, 45, 500);
     g_localAddress = Address("127.0.0.1");

@@ -1,6 +1,6 @@
 // Feeds arbitrary datagrams through the endpoint's receive path into a report.
 //
-// Input layout: byte 0 picks the sender's address, the rest is the datagram as read from
+// Input layout: byte 0 picks the sender's address and the arrival stamp, the rest is the datagram as read from
 // the socket. Names come from a resolver that derives them from the address, up to far
 // longer than any buffer, so every report line is formatted from hostile text too. One
 // endpoint lives across all inputs, with a small name cache and a resolver that is
@@ -100,12 +100,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     from.sin_port = htons(123);
     from.sin_addr.s_addr = SenderFor(data[0]);
 
-    static CNTPSocket endpoint(EndpointOptions{0, kDefaultProbeAddress, 64, std::chrono::milliseconds(1)});
+    static CNTPSocket endpoint(EndpointOptions{0, kDefaultProbeAddress, true, 64, std::chrono::milliseconds(1)});
     CheckingSink sink;
     endpoint.CServer::m_pSink = &sink;
     g_localAddress = 0;
+    // The top bit of byte 0 says whether the kernel stamped the arrival.
     CNTPClock ntpClock;
-    endpoint.HandleDatagram(ntpClock.Now(), datagram, static_cast<int>(length), from, sizeof from);
+    const CNTPTime received = ntpClock.Now();
+    endpoint.HandleDatagram(received, datagram, static_cast<int>(length), from, sizeof from,
+                            (data[0] & 0x80) != 0 ? &received : nullptr);
     sink.Verify();
     std::free(datagram);
     return 0;

@@ -1,0 +1,48 @@
+#pragma once
+/// Several datagrams read from a UDP socket in one system call, each with the time the
+/// kernel stamped on its arrival.
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <time.h>
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+/// One datagram of a batch. `data` stays valid until the next Receive.
+struct ReceivedDatagram {
+    const unsigned char* data = nullptr;
+    int length = 0;
+    sockaddr_in from{};
+    socklen_t fromLength = 0;
+    bool stamped = false;  ///< whether the kernel gave an arrival time
+    timespec arrival{};    ///< CLOCK_REALTIME at arrival, when stamped
+};
+
+/// Buffers for up to `capacity` datagrams of up to `datagramBytes` bytes each, reused
+/// from one read to the next.
+class DatagramBatch {
+public:
+    DatagramBatch(std::size_t capacity, std::size_t datagramBytes);
+    ~DatagramBatch();
+    DatagramBatch(const DatagramBatch&) = delete;
+    DatagramBatch& operator=(const DatagramBatch&) = delete;
+
+    /// Reads the datagrams waiting on `fd` now, up to the capacity, without blocking.
+    /// Datagrams longer than `datagramBytes` are consumed and left out whole. The ones
+    /// kept, in arrival order, are in Datagrams(); false when none could be read.
+    bool Receive(int fd);
+    const std::vector<ReceivedDatagram>& Datagrams() const { return m_received; }
+
+    /// Room for every message's control data (SCM_TIMESTAMPNS).
+    struct Slots;
+
+private:
+    std::size_t m_datagramBytes;
+    std::unique_ptr<Slots> m_slots;
+    std::vector<ReceivedDatagram> m_received;
+};
+
+/// Asks the kernel to stamp every datagram `fd` receives with its arrival time.
+bool EnableArrivalStamps(int fd);
