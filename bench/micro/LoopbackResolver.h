@@ -1,6 +1,6 @@
 #pragma once
 /// A resolver for benchmarks: a fixed host name and a fixed table of loopback names, so
-/// no lookup leaves the process. Installed while it lives.
+/// no lookup leaves the process.
 
 #include <string>
 
@@ -13,7 +13,4 @@ public:
     bool HostByName(const std::string& name, DWORD& address) override;
     /// 127.0.0.1 and 127.0.0.2 have names; nothing else does.
     bool HostByAddr(DWORD address, std::string& name) override;
-
-private:
-    ScopedResolver m_installed{*this};
 };

@@ -11,6 +11,7 @@
 #include "LoopbackResolver.h"
 #include "endpoint/NTPSocket.h"
 #include "ntp/NTPPacket.h"
+#include "platform/AddressText.h"
 #include "time/NTPClock.h"
 
 namespace {
@@ -34,13 +35,9 @@ class Client {
 public:
     explicit Client(unsigned short endpointPort) {
         m_fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = inet_addr("127.0.0.2");
+        const sockaddr_in local = SocketAddress("127.0.0.2", 0);
         m_ready = m_fd >= 0 && bind(m_fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
-        m_endpoint.sin_family = AF_INET;
-        m_endpoint.sin_port = htons(endpointPort);
-        m_endpoint.sin_addr.s_addr = inet_addr("127.0.0.1");
+        m_endpoint = SocketAddress("127.0.0.1", endpointPort);
     }
     ~Client() {
         if (m_fd >= 0) close(m_fd);
@@ -71,19 +68,14 @@ private:
     sockaddr_in m_endpoint{};
 };
 
-unsigned short BoundPort(int fd) {
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
-    return ntohs(address.sin_port);
-}
 
 /// Sends `window` requests at once, then runs the event loop until all are answered.
 void BM_ReceiveReportReply(benchmark::State& state) {
     const int window = static_cast<int>(state.range(0));
-    LoopbackResolver resolver;
+    static LoopbackResolver resolver;  // outlives the resolver's worker threads
     CountingSink sink;
     EndpointOptions options;
+    options.resolver = &resolver;
     options.port = 0;  // any free port
     options.probeAddress = "127.0.0.1";
     CNTPSocket endpoint(options);

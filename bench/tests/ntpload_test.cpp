@@ -14,6 +14,7 @@
 #include "LoadRun.h"
 #include "Percentiles.h"
 #include "Wire.h"
+#include "platform/AddressText.h"
 
 namespace {
 
@@ -142,9 +143,7 @@ class EchoServer {
 public:
     explicit EchoServer(int dropEvery) : m_dropEvery(dropEvery) {
         m_fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        inet_pton(AF_INET, "127.0.0.2", &address.sin_addr);
+        sockaddr_in address = SocketAddress("127.0.0.2", 0);
         bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
         socklen_t length = sizeof address;
         getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);

@@ -4,10 +4,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <string>
 
+#include "platform/AddressText.h"
 #include "platform/FdNotifier.h"
-#include "platform/Resolver.h"
 
 DWORD g_localAddress = 0;
 
@@ -16,12 +18,21 @@ namespace {
 constexpr const char* kNTPMulticastGroup = "224.0.1.1";
 constexpr unsigned short kProbePort = 7;
 
+/// The running program's file, for the capability command; its name when unknown.
+std::string ProgramPath() {
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string("horalith");
+}
+
 }  // namespace
 
-CNTPSocket::CNTPSocket() : CNTPSocket(EndpointOptions{}) {}
-
 CNTPSocket::CNTPSocket(const EndpointOptions& options)
-    : m_dnscache(CurrentResolver(), options.nameCacheCapacity, options.nameWait), m_options(options) {
+    : CServer(*options.socketCalls),
+      m_options(options),
+      m_dnscache(*options.resolver, options.nameCacheCapacity, options.nameWait),
+      m_serverNames(*options.resolver),
+      m_ownName(*options.resolver) {
     m_strName = "NTP Server";
 }
 
@@ -30,23 +41,36 @@ CNTPSocket::~CNTPSocket() = default;
 bool CNTPSocket::Init(dInterface* pSink) { return CServer::Init(pSink); }
 
 BOOL CNTPSocket::Start() {
-    if (!Socket(SOCK_DGRAM, FD_READ | FD_WRITE | FD_OOB | FD_ACCEPT | FD_CONNECT | FD_CLOSE, 0, PF_INET))
+    if (!Socket(SOCK_DGRAM, FD_READ | FD_WRITE | FD_OOB | FD_ACCEPT | FD_CONNECT | FD_CLOSE, 0, PF_INET)) {
+        ReportSystemError("cannot create the UDP socket");
         return FALSE;
+    }
 
     if (m_options.arrivalStamps) EnableArrivalStamps(m_hSocket);
     m_namesNotifier = std::make_unique<FdNotifier>(m_serverNames.WakeFd(), [this] { OnNamesResolved(); });
     m_queryTimerNotifier = std::make_unique<FdNotifier>(m_queryTimer.Fd(), [this] { OnQueryPatienceOver(); });
 
-    if (!Bind(m_options.port)) CServer::m_pSink->ShowText(kPortInUseLine);
+    if (!Bind(m_options.port)) {
+        const int cause = errno;
+        ReportSystemError("cannot bind the NTP port");
+        CServer::m_pSink->ShowText(kPortInUseLine);
+        if (cause == EACCES || cause == EPERM) CServer::m_pSink->ShowText(kPortPermissionHint + ProgramPath());
+    }
 
     const int on = 1;
-    if (setsockopt(m_hSocket, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) == SOCKET_ERROR) return FALSE;
+    if (m_calls.SetSockOpt(m_hSocket, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) == SOCKET_ERROR) {
+        ReportSystemError("cannot enable broadcast");
+        return FALSE;
+    }
 
     ip_mreq membership{};
     membership.imr_multiaddr.s_addr = inet_addr(kNTPMulticastGroup);
     membership.imr_interface.s_addr = htonl(INADDR_ANY);
-    if (setsockopt(m_hSocket, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership) == SOCKET_ERROR)
+    if (m_calls.SetSockOpt(m_hSocket, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership) ==
+        SOCKET_ERROR) {
+        ReportSystemError("cannot join the NTP multicast group 224.0.1.1");
         CServer::m_pSink->ShowText(kNoMulticastLine);
+    }
 
     return TRUE;
 }
@@ -56,7 +80,7 @@ DWORD CNTPSocket::GetLocalAddress() {
     const Clock::time_point now = Clock::now();
     if (!m_ownName.IsRunning(m_ownNameHost) && now >= m_ownNameNextTry) {
         std::string hostName;
-        if (CurrentResolver().HostName(hostName)) {
+        if (m_options.resolver->HostName(hostName)) {
             m_ownNameHost = hostName;
             m_ownName.Start(hostName);
         }
@@ -75,10 +99,7 @@ DWORD CNTPSocket::GetLocalAddress() {
 DWORD CNTPSocket::ProbeLocalAddress(const char* probeAddress) {
     const int probe = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (probe == INVALID_SOCKET) return 0;
-    sockaddr_in destination{};
-    destination.sin_family = AF_INET;
-    destination.sin_port = htons(kProbePort);
-    destination.sin_addr.s_addr = inet_addr(probeAddress);
+    const sockaddr_in destination = SocketAddress(probeAddress, kProbePort);
     DWORD address = 0;
     if (connect(probe, reinterpret_cast<const sockaddr*>(&destination), sizeof destination) == 0) {
         sockaddr_in local{};

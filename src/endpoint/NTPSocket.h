@@ -10,6 +10,9 @@
 #include <string>
 #include <unordered_map>
 
+#include "endpoint/EndpointOptions.h"
+#include "endpoint/Globals.h"
+#include "endpoint/Lines.h"
 #include "endpoint/Server.h"
 #include "endpoint/TimeClient.h"
 #include "names/HostLookups.h"
@@ -20,40 +23,7 @@
 #include "platform/WakeFd.h"
 
 class FdNotifier;
-
-/// The machine's own IPv4 address (network byte order), found on the first datagram;
-/// datagrams from it are dropped. 0 until found.
-extern DWORD g_localAddress;
-/// Number of the next reported message; counts up for the life of the program.
-extern int g_nMsgCount;
-
-/// A routable unicast address (TEST-NET-1) the local-address probe connects to; a UDP
-/// connect sends nothing, it only makes the system pick the outgoing interface.
-constexpr const char* kDefaultProbeAddress = "192.0.2.1";
-
-/// What the endpoint binds and probes, and how its name cache behaves. The program
-/// always uses the defaults; tests move the port and the probe elsewhere, and the fuzz
-/// target shrinks the cache to reach its eviction often.
-struct EndpointOptions {
-    unsigned short port = 123;
-    const char* probeAddress = kDefaultProbeAddress;
-    /// Whether the kernel stamps arrivals; tests turn it off to see the fallback.
-    bool arrivalStamps = true;
-    std::size_t nameCacheCapacity = kNameCacheCapacity;
-    std::chrono::milliseconds nameWait{kNameWaitMs};
-};
-
-/// The lines set-up shows when it goes on with less.
-constexpr const char* kPortInUseLine =
-    "NTP Port already in use, using random source port for requests, won't trace Broadcasts";
-constexpr const char* kNoMulticastLine = "Couldn't add membership of multicast group, won't trace multicasts";
-constexpr const char* kNoAddressLine = "Couldn't determine address";
-constexpr const char* kNotNTPLine = "Non NTP data received";
-
-/// Bytes 28..31 (the originate fraction) of server messages that are dropped unreported.
-/// As a big-endian word, 0x48524C54, it is no multiple of 4294967, so no answer to one of
-/// our own requests (whose fractions all are) can carry it.
-constexpr unsigned char kServerMarker[4] = {'H', 'R', 'L', 'T'};
+struct EndpointTestAccess;
 
 /// Size of the receive buffer; a longer datagram is dropped whole.
 constexpr int kReceiveBufferLength = 1024;
@@ -65,10 +35,11 @@ constexpr int kMinQueryPatienceMs = 1000;
 /// After the machine's own name failed to resolve, it is not asked for again for this long.
 constexpr std::chrono::seconds kOwnNameRetry{60};
 
+/// The endpoint. Its clock, resolver, socket calls and own-address store come with its
+/// options; by default they are the machine's.
 class CNTPSocket : public CServer, public CTimeClient {
 public:
-    CNTPSocket();
-    explicit CNTPSocket(const EndpointOptions& options);
+    explicit CNTPSocket(const EndpointOptions& options = EndpointOptions{});
     ~CNTPSocket() override;
 
     /// Reads one datagram and handles it.
@@ -101,6 +72,10 @@ public:
     /// The address the system would send from towards `probeAddress`, or 0.
     static DWORD ProbeLocalAddress(const char* probeAddress);
 
+private:
+    /// Tests reach the receive path and the cache without a socket through this.
+    friend struct EndpointTestAccess;
+
     /// Shows the seven report lines of `packet`, received from `sender`, then counts it.
     /// T4 is `arrival`, the kernel's arrival stamp, or the clock when there is none.
     void ReportMessage(DWORD sender, const NTPPacket* packet, const CNTPTime* arrival = nullptr);
@@ -111,9 +86,6 @@ public:
     void HandleDatagram(const CNTPTime& received, const unsigned char* data, int length, const sockaddr_in& from,
                         socklen_t fromLength, const CNTPTime* arrival = nullptr);
 
-    dnscache m_dnscache;
-
-private:
     /// A request whose server's name is being resolved.
     struct WaitingQuery {
         std::string server;
@@ -122,6 +94,8 @@ private:
 
     /// Sends one client request to `address` (network byte order), port 123.
     bool SendRequest(DWORD address);
+    /// Sends `packet`'s header to `to`; a failure's cause goes to stderr, nothing else.
+    bool SendHeader(const NTPBuffer& packet, const sockaddr_in& to, socklen_t toLength, const char* what);
     /// Sends the requests whose server names have resolved, and refuses those that failed.
     void OnNamesResolved();
     /// Refuses the requests that waited for their server's name too long.
@@ -130,6 +104,7 @@ private:
     void ArmQueryTimer();
 
     EndpointOptions m_options;
+    dnscache m_dnscache;
     DatagramBatch m_batch{kReceiveBatch, kReceiveBufferLength};
     HostLookups m_serverNames;
     std::deque<WaitingQuery> m_waitingQueries;

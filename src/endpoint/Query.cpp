@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "NTPSocket.h"
+#include "platform/AddressText.h"
 #include "time/NTPClock.h"
 
 namespace {
@@ -39,16 +40,19 @@ void CNTPSocket::StopRun() {
 }
 
 bool CNTPSocket::SendRequest(DWORD address) {
-    sockaddr_in destination{};
-    destination.sin_family = AF_INET;
-    destination.sin_port = htons(kNTPPort);
-    destination.sin_addr.s_addr = address;
+    const sockaddr_in destination = SocketAddress(address, kNTPPort);
     // The clock is read just before sending, so the request's timestamp says when it
     // leaves and not how long its name took.
-    CNTPClock clock;
-    const NTPBuffer request = BuildClientRequest(clock.Now());
-    return SendTo(request.data(), kNTPHeaderLength, reinterpret_cast<const sockaddr*>(&destination),
-                  sizeof destination, 0) == kNTPHeaderLength;
+    CNTPClock clock(*m_options.clock);
+    return SendHeader(BuildClientRequest(clock.Now()), destination, sizeof destination, "cannot send a request");
+}
+
+bool CNTPSocket::SendHeader(const NTPBuffer& packet, const sockaddr_in& to, socklen_t toLength, const char* what) {
+    if (SendTo(packet.data(), kNTPHeaderLength, reinterpret_cast<const sockaddr*>(&to), toLength, 0) ==
+        kNTPHeaderLength)
+        return true;
+    ReportSystemError(what);
+    return false;
 }
 
 void CNTPSocket::OnNamesResolved() {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "NTPSocket.h"
+#include "endpoint/Marker.h"
 #include "time/NTPClock.h"
 
 namespace {
@@ -31,7 +32,7 @@ bool IsAnswered(int mode) { return mode == kModeClient || mode == kModeSymmetric
 void CNTPSocket::OnReceive(int) {
     // Without a kernel stamp the receive time is the clock before the read, as close to
     // the arrival as the program can see it.
-    CNTPClock clock;
+    CNTPClock clock(*m_options.clock);
     const CNTPTime readAt = clock.Now();
     if (!m_batch.Receive(m_hSocket)) return;
     for (const ReceivedDatagram& d : m_batch.Datagrams()) {
@@ -47,9 +48,10 @@ void CNTPSocket::OnReceive(int) {
 
 void CNTPSocket::HandleDatagram(const CNTPTime& received, const unsigned char* data, int length,
                                 const sockaddr_in& from, socklen_t fromLength, const CNTPTime* arrival) {
-    if (g_localAddress == 0) g_localAddress = GetLocalAddress();
+    DWORD& localAddress = *m_options.localAddress;
+    if (localAddress == 0) localAddress = GetLocalAddress();
     // Any length, so the own-address test comes first.
-    if (from.sin_addr.s_addr == g_localAddress) return;
+    if (from.sin_addr.s_addr == localAddress) return;
     if (!IsNTPLength(length)) {
         CServer::m_pSink->ShowText(kNotNTPLine);
         return;
@@ -62,7 +64,6 @@ void CNTPSocket::HandleDatagram(const CNTPTime& received, const unsigned char* d
 
     // The transmit time is read after the report, whose name lookups may block, so that
     // it says when the reply leaves.
-    CNTPClock clock;
-    const NTPBuffer reply = BuildReply(received, clock.Now(), message);
-    SendTo(reply.data(), kNTPHeaderLength, reinterpret_cast<const sockaddr*>(&from), fromLength, 0);
+    CNTPClock clock(*m_options.clock);
+    SendHeader(BuildReply(received, clock.Now(), message), from, fromLength, "cannot send a reply");
 }

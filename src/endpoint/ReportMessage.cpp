@@ -21,7 +21,7 @@ private:
 void CNTPSocket::ReportMessage(DWORD sender, const NTPPacket* packet, const CNTPTime* arrival) {
     // T4 is the arrival time when the kernel stamped it; otherwise the clock, read before
     // the lookups so that a slow resolver does not enlarge it.
-    CNTPClock clock;
+    CNTPClock clock(*m_options.clock);
     const CNTPTime t4 = arrival != nullptr ? *arrival : clock.Now();
     // Both names are asked for before either is waited for, so together they wait at
     // most the cache's bound.

@@ -1,6 +1,6 @@
 #include "Server.h"
 
-CServer::CServer() = default;
+CServer::CServer(SocketCalls& calls) : CAsyncSocket(calls) {}
 
 CServer::~CServer() = default;
 

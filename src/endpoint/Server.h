@@ -9,7 +9,7 @@
 /// Abstract: a socket that is set up by Start and shows its problems through m_pSink.
 class CServer : public CAsyncSocket {
 public:
-    CServer();
+    explicit CServer(SocketCalls& calls = SystemSocketCalls());
     ~CServer() override;
 
     /// Creates and sets up the socket. Nonzero on success.

@@ -23,7 +23,7 @@ public:
         DWORD address = 0;  ///< network byte order, when found
     };
 
-    explicit HostLookups(Resolver& resolver = CurrentResolver());
+    explicit HostLookups(Resolver& resolver = SystemResolver());
     ~HostLookups();
     HostLookups(const HostLookups&) = delete;
     HostLookups& operator=(const HostLookups&) = delete;

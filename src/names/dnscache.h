@@ -33,7 +33,7 @@ class dnscache {
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit dnscache(Resolver& resolver = CurrentResolver(), std::size_t capacity = kNameCacheCapacity,
+    explicit dnscache(Resolver& resolver = SystemResolver(), std::size_t capacity = kNameCacheCapacity,
                       std::chrono::milliseconds wait = std::chrono::milliseconds(kNameWaitMs));
     virtual ~dnscache();
     dnscache(const dnscache&) = delete;

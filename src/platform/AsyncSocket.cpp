@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include "AddressText.h"
 #include "FdNotifier.h"
 
 namespace {
@@ -12,7 +13,7 @@ constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
 
 }  // namespace
 
-CAsyncSocket::CAsyncSocket() = default;
+CAsyncSocket::CAsyncSocket(SocketCalls& calls) : m_calls(calls) {}
 
 CAsyncSocket::~CAsyncSocket() {
     m_notifier.reset();
@@ -21,7 +22,7 @@ CAsyncSocket::~CAsyncSocket() {
 
 BOOL CAsyncSocket::Socket(int nSocketType, long lEvent, int nProtocol, int nFamily) {
     if (m_hSocket != INVALID_SOCKET) return FALSE;
-    m_hSocket = socket(nFamily, nSocketType | SOCK_NONBLOCK | SOCK_CLOEXEC, nProtocol);
+    m_hSocket = m_calls.Socket(nFamily, nSocketType | SOCK_NONBLOCK | SOCK_CLOEXEC, nProtocol);
     if (m_hSocket == INVALID_SOCKET) return FALSE;
     // Datagrams are read one per pass of the event loop, which also repaints the window;
     // a large receive queue carries bursts over those pauses instead of dropping them.
@@ -35,17 +36,14 @@ BOOL CAsyncSocket::Socket(int nSocketType, long lEvent, int nProtocol, int nFami
 }
 
 BOOL CAsyncSocket::Bind(unsigned short nPort, const char* address) {
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(nPort);
-    sa.sin_addr.s_addr = htonl(INADDR_ANY);
+    sockaddr_in sa = SocketAddress(htonl(INADDR_ANY), nPort);
     if (address != nullptr && inet_pton(AF_INET, address, &sa.sin_addr) != 1) return FALSE;
-    return bind(m_hSocket, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0 ? TRUE : FALSE;
+    return m_calls.Bind(m_hSocket, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0 ? TRUE : FALSE;
 }
 
 int CAsyncSocket::SendTo(const void* buf, int len, const sockaddr* to, socklen_t toLen, int flags) {
     if (len < 0) return SOCKET_ERROR;
-    const ssize_t sent = sendto(m_hSocket, buf, static_cast<size_t>(len), flags | MSG_NOSIGNAL, to, toLen);
+    const ssize_t sent = m_calls.SendTo(m_hSocket, buf, static_cast<size_t>(len), flags | MSG_NOSIGNAL, to, toLen);
     return sent < 0 ? SOCKET_ERROR : static_cast<int>(sent);
 }
 

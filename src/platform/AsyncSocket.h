@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "SocketCalls.h"
 #include "Types.h"
 
 class FdNotifier;
@@ -21,7 +22,8 @@ constexpr long FD_CLOSE = 0x20;
 /// readable datagram, on the thread that created it. Closed on destruction.
 class CAsyncSocket {
 public:
-    CAsyncSocket();
+    /// `calls` makes the socket's system calls; the system's unless a test fails them.
+    explicit CAsyncSocket(SocketCalls& calls = SystemSocketCalls());
     virtual ~CAsyncSocket();
     CAsyncSocket(const CAsyncSocket&) = delete;
     CAsyncSocket& operator=(const CAsyncSocket&) = delete;
@@ -40,6 +42,9 @@ public:
     virtual void OnReceive(int nErrorCode);
 
     int m_hSocket = INVALID_SOCKET;
+
+protected:
+    SocketCalls& m_calls;
 
 private:
     std::unique_ptr<FdNotifier> m_notifier;

@@ -7,7 +7,7 @@
 
 namespace {
 
-class SystemResolver : public Resolver {
+class SystemResolverImpl : public Resolver {
 public:
     bool HostName(std::string& name) override {
         char buffer[256] = {};
@@ -41,14 +41,9 @@ public:
     }
 };
 
-/// Never destroyed: a worker thread may still be inside a lookup while the program exits.
-Resolver* const g_systemResolver = new SystemResolver;
-Resolver* g_resolver = g_systemResolver;
-
 }  // namespace
 
-Resolver& CurrentResolver() { return *g_resolver; }
-
-ScopedResolver::ScopedResolver(Resolver& resolver) : m_previous(g_resolver) { g_resolver = &resolver; }
-
-ScopedResolver::~ScopedResolver() { g_resolver = m_previous; }
+Resolver& SystemResolver() {
+    static Resolver* const resolver = new SystemResolverImpl;
+    return *resolver;
+}

@@ -18,17 +18,6 @@ public:
     virtual bool HostByAddr(DWORD address, std::string& name) = 0;
 };
 
-/// The installed resolver: the system's, unless a test installed another.
-Resolver& CurrentResolver();
-
-/// Installs `resolver` for as long as this object lives.
-class ScopedResolver {
-public:
-    explicit ScopedResolver(Resolver& resolver);
-    ~ScopedResolver();
-    ScopedResolver(const ScopedResolver&) = delete;
-    ScopedResolver& operator=(const ScopedResolver&) = delete;
-
-private:
-    Resolver* m_previous;
-};
+/// The system's resolver. Never destroyed: a worker thread may still be inside a lookup
+/// while the program exits.
+Resolver& SystemResolver();

@@ -21,17 +21,8 @@ public:
     virtual void Read(SYSTEMTIME& st) = 0;
 };
 
-/// The current UTC date and time from the installed clock (the real one unless a test set another).
+/// The machine's clock, read with GetSystemTime.
+SystemClock& MachineClock();
+
+/// The current UTC date and time of the machine's clock.
 void GetSystemTime(SYSTEMTIME* st);
-
-/// Installs `clock` as the source of GetSystemTime for as long as this object lives.
-class ScopedSystemClock {
-public:
-    explicit ScopedSystemClock(SystemClock& clock);
-    ~ScopedSystemClock();
-    ScopedSystemClock(const ScopedSystemClock&) = delete;
-    ScopedSystemClock& operator=(const ScopedSystemClock&) = delete;
-
-private:
-    SystemClock* m_previous;
-};

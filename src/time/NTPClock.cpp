@@ -1,6 +1,5 @@
 #include "NTPClock.h"
 
-#include "platform/SystemTime.h"
 #include "time/TimeConstants.h"
 
 namespace {
@@ -27,9 +26,9 @@ int DaysInYear(int year) {
     return 365;
 }
 
-void GetSecondsSince1970(std::int64_t& seconds, std::uint16_t& milliseconds) {
+void GetSecondsSince1970(SystemClock& clock, std::int64_t& seconds, std::uint16_t& milliseconds) {
     SYSTEMTIME st;
-    GetSystemTime(&st);
+    clock.Read(st);
 
     std::int64_t days = DaysBeforeYear(st.wYear);
     if (DaysInYear(st.wYear) == 366 && st.wMonth >= 3) days += 1;
@@ -44,7 +43,7 @@ void GetSecondsSince1970(std::int64_t& seconds, std::uint16_t& milliseconds) {
 CNTPTime CNTPClock::Now() {
     std::int64_t seconds = 0;
     std::uint16_t milliseconds = 0;
-    GetSecondsSince1970(seconds, milliseconds);
+    GetSecondsSince1970(m_clock, seconds, milliseconds);
     return NTPTimeFromUnix(seconds, milliseconds);
 }
 

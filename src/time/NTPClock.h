@@ -3,23 +3,30 @@
 
 #include <cstdint>
 
+#include "platform/SystemTime.h"
 #include "time/NTPTime.h"
 
 /// 366 for a leap year of the Gregorian calendar, 365 otherwise.
 int DaysInYear(int year);
 
-/// The clock's reading as seconds since 1970-01-01 00:00:00 UTC (no leap seconds) and
+/// A reading of `clock` as seconds since 1970-01-01 00:00:00 UTC (no leap seconds) and
 /// its milliseconds (0..999), worked out from the broken-down UTC date and time.
-void GetSecondsSince1970(std::int64_t& seconds, std::uint16_t& milliseconds);
+void GetSecondsSince1970(SystemClock& clock, std::int64_t& seconds, std::uint16_t& milliseconds);
 
 /// The instant `seconds` after 1970-01-01 00:00:00 UTC plus `milliseconds` (0..999) as
 /// NTP time, exactly as a clock reading is made: whole milliseconds times 4294967, the
 /// seconds wrapping modulo 2^32 in 2036.
 CNTPTime NTPTimeFromUnix(std::int64_t seconds, std::uint16_t milliseconds);
 
-/// Reads the clock. Stateless; each operation that needs the time makes its own.
+/// Reads a clock, the machine's unless another is given. Holds nothing but which clock;
+/// each operation that needs the time makes its own.
 class CNTPClock {
 public:
+    explicit CNTPClock(SystemClock& clock = MachineClock()) : m_clock(clock) {}
+
     /// The current UTC time to the millisecond, in [0, 2^32): seconds wrap in 2036.
     CNTPTime Now();
+
+private:
+    SystemClock& m_clock;
 };

@@ -8,7 +8,8 @@
 #include "ui/Resource.h"
 #include "ui/Resources.h"
 
-CHoralithApp::CHoralithApp(std::function<bool()> socketInit) : m_socketInit(std::move(socketInit)) {}
+CHoralithApp::CHoralithApp(std::function<bool()> socketInit, const EndpointOptions& options)
+    : m_socketInit(std::move(socketInit)), m_options(options) {}
 
 CHoralithApp::CHoralithApp() : CHoralithApp([] { return AfxSocketInit(); }) {}
 
@@ -17,7 +18,7 @@ BOOL CHoralithApp::InitInstance() {
         AfxMessageBox(LoadResourceString(IDP_SOCKETS_INIT_FAILED));
         return FALSE;
     }
-    CHoralithDlg dlg;
+    CHoralithDlg dlg(nullptr, m_options);
     dlg.DoModal();
     return FALSE;
 }

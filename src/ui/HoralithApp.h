@@ -3,12 +3,14 @@
 
 #include <functional>
 
+#include "endpoint/EndpointOptions.h"
 #include "platform/Types.h"
 
 class CHoralithApp {
 public:
-    /// `socketInit` checks that sockets can be used; tests replace it.
-    explicit CHoralithApp(std::function<bool()> socketInit);
+    /// `socketInit` checks that sockets can be used and `options` set up the dialog's
+    /// endpoint; tests replace both.
+    explicit CHoralithApp(std::function<bool()> socketInit, const EndpointOptions& options = EndpointOptions{});
     CHoralithApp();
 
     /// Shows "Windows sockets initialization failed." when sockets cannot be used;
@@ -17,4 +19,5 @@ public:
 
 private:
     std::function<bool()> m_socketInit;
+    EndpointOptions m_options;
 };

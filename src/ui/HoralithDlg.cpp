@@ -6,7 +6,6 @@
 
 #include "ui/AboutDlg.h"
 #include "ui/DataExchange.h"
-#include "ui/MonotonicClock.h"
 #include "ui/Resource.h"
 #include "ui/Resources.h"
 #include "ui/Templates.h"
@@ -21,8 +20,9 @@ constexpr UINT kSysCommandMask = 0xFFF0;
 
 }  // namespace
 
-CHoralithDlg::CHoralithDlg(QWidget* pParent, const EndpointOptions& options)
+CHoralithDlg::CHoralithDlg(QWidget* pParent, const EndpointOptions& options, MonotonicClock& monotonicClock)
     : CDialog(MainDialogTemplate(), pParent),
+      m_monotonicClock(monotonicClock),
       m_NTPSocket(options),
       m_nStartTime(0),
       m_hIcon(LoadIcon(IDR_MAINFRAME)) {
@@ -65,7 +65,7 @@ BOOL CHoralithDlg::OnInitDialog() {
     setWindowIcon(m_hIcon);
 
     // Until the first Query, Elapsed time counts from the opening of the window.
-    m_nStartTime = CurrentMonotonicClock().Milliseconds();
+    m_nStartTime = m_monotonicClock.Milliseconds();
     m_NTPSocket.Init(this);
     // The endpoint's set-up lines are the first thing the log shows, at once.
     RefreshScreen();
@@ -101,7 +101,7 @@ void CHoralithDlg::OnQuery() {
     if (!UpdateData(TRUE)) return;
     m_strServer = m_ServerCombo.GetWindowText();
     if (m_ServerCombo.FindStringExact(m_strServer) == CB_ERR) m_ServerCombo.AddString(m_strServer);
-    m_nStartTime = CurrentMonotonicClock().Milliseconds();
+    m_nStartTime = m_monotonicClock.Milliseconds();
     m_NTPSocket.BeginRun(m_nDelay);
     SetTimer(kQueryTimer, m_nDelay);
 }
@@ -141,7 +141,7 @@ void CHoralithDlg::ShowText(std::string line) {
 
 void CHoralithDlg::MessageReceived() {
     ++m_nReceived;
-    const std::int64_t seconds = (CurrentMonotonicClock().Milliseconds() - m_nStartTime) / 1000;
+    const std::int64_t seconds = (m_monotonicClock.Milliseconds() - m_nStartTime) / 1000;
     const UINT elapsed = static_cast<UINT>(std::clamp<std::int64_t>(seconds, 0, UINT_MAX));
     m_nElapsed = elapsed;
     if (elapsed != 0) m_nRecvPerSec = m_nReceived / elapsed;

@@ -9,6 +9,7 @@
 
 #include "endpoint/NTPSocket.h"
 #include "endpoint/dInterface.h"
+#include "platform/MonotonicClock.h"
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
 
@@ -23,8 +24,10 @@ constexpr int kScreenRefreshMs = 50;
 /// endpoint reports and four counters sum it up.
 class CHoralithDlg : public CDialog, public dInterface {
 public:
-    /// `options` moves the endpoint's port in tests; the program uses the defaults.
-    explicit CHoralithDlg(QWidget* pParent = nullptr, const EndpointOptions& options = EndpointOptions{});
+    /// The program uses the defaults; tests give the endpoint a port and fakes of their
+    /// own in `options`, and a monotonic clock they move by hand.
+    explicit CHoralithDlg(QWidget* pParent = nullptr, const EndpointOptions& options = EndpointOptions{},
+                          MonotonicClock& monotonicClock = SteadyClock());
     ~CHoralithDlg() override;
 
     /// Adds a line to the log; it is on screen within kScreenRefreshMs.
@@ -48,6 +51,7 @@ private:
     void RefreshScreen();
     void ScheduleRefresh();
 
+    MonotonicClock& m_monotonicClock;
     CNTPSocket m_NTPSocket;
     std::string m_strServer;  ///< the server text taken by the last Query
     CComboBox m_ServerCombo;

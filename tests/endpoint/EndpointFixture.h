@@ -12,6 +12,7 @@
 
 #include "endpoint/NTPSocket.h"
 #include "support/EventLoop.h"
+#include "support/FakeClock.h"
 #include "support/FakeResolver.h"
 #include "support/RecordingSink.h"
 #include "support/UdpPeer.h"
@@ -31,14 +32,24 @@ inline Datagram Header(unsigned char byte0, std::size_t length = 48) {
 class EndpointFixture : public ::testing::Test {
 protected:
     /// `arrivalStamps` false: the endpoint reads the clock instead of the kernel's stamps.
-    explicit EndpointFixture(bool arrivalStamps = true)
-        : endpoint{EndpointOptions{0, kDefaultProbeAddress, arrivalStamps}} {}
+    /// `fakeClock`: the clock is `clock`, which the test sets; otherwise the machine's.
+    explicit EndpointFixture(bool arrivalStamps = true, bool fakeClock = false)
+        : endpoint(Options(arrivalStamps, fakeClock)) {}
+
+    EndpointOptions Options(bool arrivalStamps, bool fakeClock) {
+        EndpointOptions options;
+        options.port = 0;
+        options.arrivalStamps = arrivalStamps;
+        options.resolver = &resolver;
+        options.localAddress = &localAddress;
+        if (fakeClock) options.clock = &clock;
+        return options;
+    }
 
     static constexpr const char* kPeerAddress = "127.0.0.3";
     static constexpr const char* kBarrierAddress = "127.0.0.4";
 
     void SetUp() override {
-        g_localAddress = 0;
         resolver.AddAddress("testhost", "127.0.0.1");
         resolver.AddName(kBarrierAddress, "barrier.test");
         ASSERT_TRUE(peer.Bound()) << peer.error;
@@ -70,6 +81,8 @@ protected:
     bool ReplyToPeer(Datagram& reply) { return peer.Receive(reply, nullptr, 0); }
 
     FakeResolver resolver;
+    FakeClock clock{2010, 3, 15, 8, 30, 45, 500};
+    DWORD localAddress = 0;  ///< the endpoint's own address, once found
     RecordingSink sink;
     CNTPSocket endpoint;
     UdpPeer peer{kPeerAddress};

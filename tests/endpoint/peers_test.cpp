@@ -34,6 +34,16 @@ protected:
         if (geteuid() != 0) GTEST_SKIP() << "port 123 needs root";
         EndpointFixture::SetUp();
     }
+
+    /// A second endpoint on port 123, as the program runs, with the test's resolver.
+    EndpointOptions OnPort123() {
+        EndpointOptions options;
+        options.resolver = &resolver;
+        options.localAddress = &serverLocalAddress;
+        return options;
+    }
+
+    DWORD serverLocalAddress = 0;
 };
 
 TEST_F(PeersTest, QueriesARealServerAndReportsItsAnswer) {
@@ -58,7 +68,7 @@ TEST_F(PeersTest, QueriesFromARandomPortWhenPort123IsTaken) {
     ChronydServer chronyd(kChronydAddress, 123);
     ASSERT_TRUE(chronyd.Running()) << chronyd.error;
     RecordingSink sink;
-    CNTPSocket unbound;  // port 123 on every address collides with chronyd's 127.0.0.2:123
+    CNTPSocket unbound(OnPort123());  // port 123 on every address collides with chronyd's 127.0.0.2:123
     unbound.Init(&sink);
     ASSERT_FALSE(sink.lines.empty());
     EXPECT_EQ(sink.lines[0], kPortInUseLine);
@@ -83,7 +93,7 @@ TEST_F(PeersTest, ARealChronydClientAcceptsOurAnswer) {
 
 TEST_F(PeersTest, ARealNtpdigAcceptsOurAnswerOnPort123) {
     RecordingSink sink;
-    CNTPSocket server;  // port 123, as the program runs
+    CNTPSocket server(OnPort123());
     ASSERT_TRUE(server.Init(&sink));
     ASSERT_TRUE(std::find(sink.lines.begin(), sink.lines.end(), kPortInUseLine) == sink.lines.end())
         << "port 123 is held by another program";
@@ -103,11 +113,16 @@ TEST_F(PeersTest, QueryStampsTheRequestWhenItLeaves) {
     UdpPeer server("127.0.0.3", 123);
     ASSERT_TRUE(server.Bound()) << server.error;
     ScopedTimeZone utc("UTC0");
-    FakeClock clock(2010, 3, 15, 8, 30, 45, 500);
     resolver.AddAddress("slow.example", "127.0.0.3");
-    resolver.onLookup = [&clock] { clock.Set(2010, 3, 15, 8, 30, 47, 750); };
+    resolver.onLookup = [this] { clock.Set(2010, 3, 15, 8, 30, 47, 750); };
+    EndpointOptions options = OnPort123();
+    options.port = 0;
+    options.clock = &clock;
+    CNTPSocket client(options);
+    RecordingSink clientSink;
+    ASSERT_TRUE(client.Init(&clientSink));
 
-    EXPECT_TRUE(endpoint.Query("slow.example"));
+    EXPECT_TRUE(client.Query("slow.example"));
     Datagram request;
     ASSERT_TRUE(PumpUntil([&] { return server.Receive(request); }));
     const Datagram leftAt = {0xCF, 0x48, 0x6E, 0xB7, 0xBF, 0xFF, 0xFF, 0x22};
@@ -156,7 +171,7 @@ TEST_F(PeersTest, ANameIsResolvedOncePerRunAndItsRequestsLeaveInOrder) {
 
 TEST_F(PeersTest, OnPort123ItQueriesItselfAndReportsBothSides) {
     RecordingSink sink;
-    CNTPSocket server;
+    CNTPSocket server(OnPort123());
     ASSERT_TRUE(server.Init(&sink));
     resolver.AddAddress("testhost", "127.0.0.9");
     EXPECT_TRUE(server.Query("127.0.0.1"));

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "EndpointFixture.h"
+#include "support/EndpointTestAccess.h"
 #include "support/FakeClock.h"
 #include "time/NTPClock.h"
 
@@ -105,7 +106,7 @@ TEST_F(ReceiveTest, DropsEverythingFromTheMachinesOwnAddress) {
     }
     EXPECT_TRUE(sink.lines.empty());
     EXPECT_EQ(sink.messages, 0);
-    EXPECT_EQ(g_localAddress, Address(kPeerAddress));
+    EXPECT_EQ(localAddress, Address(kPeerAddress));
 }
 
 TEST_F(ReceiveTest, ServerMessagesWithTheMarkerAreIgnored) {
@@ -129,10 +130,17 @@ TEST_F(ReceiveTest, ServerMessagesWithTheMarkerAreIgnored) {
     EXPECT_NE(0x48524C54U % 4294967U, 0U);
 }
 
-/// The endpoint reading its (fake) clock for every timestamp, as when the kernel gives no stamps.
+/// The endpoint reading the machine's clock for every timestamp, as when the kernel gives
+/// no stamps.
+class UnstampedReceiveTest : public EndpointFixture {
+protected:
+    UnstampedReceiveTest() : EndpointFixture(false) {}
+};
+
+/// The same with a clock the test sets.
 class ClockReceiveTest : public EndpointFixture {
 protected:
-    ClockReceiveTest() : EndpointFixture(false) {}
+    ClockReceiveTest() : EndpointFixture(false, true) {}
 };
 
 /// Seconds since 1900 of the 64-bit timestamp at `at` in `packet`.
@@ -154,7 +162,7 @@ double SendWhileBusy(UdpPeer& peer, const Datagram& datagram, unsigned short por
 }
 
 TEST_F(ReceiveTest, TheReceiveTimeIsTheArrivalNotWhenTheBusyLoopGotToIt) {
-    g_localAddress = Address("127.0.0.1");
+    localAddress = Address("127.0.0.1");
     WaitForBarrier();
     const double sentAt = SendWhileBusy(peer, Header(0x1B), port, sink, 300);
     Datagram reply;
@@ -172,8 +180,8 @@ TEST_F(ReceiveTest, TheReceiveTimeIsTheArrivalNotWhenTheBusyLoopGotToIt) {
     EXPECT_LT(delay, 0.1) << sink.lines.back();
 }
 
-TEST_F(ClockReceiveTest, WithoutKernelStampsTheReceiveTimeIsTheClockBeforeTheRead) {
-    g_localAddress = Address("127.0.0.1");
+TEST_F(UnstampedReceiveTest, WithoutKernelStampsTheReceiveTimeIsTheClockBeforeTheRead) {
+    localAddress = Address("127.0.0.1");
     WaitForBarrier();
     const double sentAt = SendWhileBusy(peer, Header(0x1B), port, sink, 300);
     Datagram reply;
@@ -183,10 +191,9 @@ TEST_F(ClockReceiveTest, WithoutKernelStampsTheReceiveTimeIsTheClockBeforeTheRea
 
 TEST_F(ClockReceiveTest, ReplyEchoesTheRequestAndIsStampedWhenItLeaves) {
     ScopedTimeZone utc("UTC0");
-    FakeClock clock(2010, 3, 15, 8, 30, 45, 500);
-    g_localAddress = Address("127.0.0.1");
+    localAddress = Address("127.0.0.1");
     // The report's first lookup of a new address takes two seconds.
-    resolver.onLookup = [&clock] { clock.Set(2010, 3, 15, 8, 30, 47, 750); };
+    resolver.onLookup = [this] { clock.Set(2010, 3, 15, 8, 30, 47, 750); };
     Datagram request = Header(0x23, 68);  // version 4, with an authenticator
     const Datagram transmit = {0xDE, 0xAD, 0xBE, 0xEF, 0x01, 0x02, 0x03, 0x04};
     std::memcpy(request.data() + 40, transmit.data(), 8);
@@ -226,12 +233,12 @@ TEST_F(ReceiveTest, ASecondMessageFromTheSamePeerResolvesNothing) {
     Deliver(Header(0x1D));
     // Only the barrier's own reports happened meanwhile, and their names are cached too.
     EXPECT_EQ(resolver.ReverseLookups().size(), lookups);
-    EXPECT_EQ(endpoint.m_dnscache.Entries().size(), 2U) << "peer and barrier; a reference of 0.0.0.0 is not looked up";
+    EXPECT_EQ(EndpointTestAccess::Cache(endpoint).Entries().size(), 2U) << "peer and barrier; a reference of 0.0.0.0 is not looked up";
 }
 
 TEST_F(ReceiveTest, ASilentResolverNeverHoldsUpAnswersOrTheEventLoop) {
     using namespace std::chrono;
-    g_localAddress = Address("127.0.0.1");
+    localAddress = Address("127.0.0.1");
     WaitForBarrier();  // the barrier's name is known before the resolver falls silent
     resolver.AddName(kPeerAddress, "peer.example");
     resolver.SetSilent(true);

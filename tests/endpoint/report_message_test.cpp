@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "endpoint/NTPSocket.h"
+#include "support/EndpointTestAccess.h"
 #include "support/FakeClock.h"
 #include "support/FakeResolver.h"
 #include "support/RecordingSink.h"
@@ -16,11 +17,19 @@ class ReportMessageTest : public ::testing::Test {
 protected:
     void SetUp() override { endpoint.CServer::m_pSink = &sink; }
 
+    EndpointOptions Options() {
+        EndpointOptions options;
+        options.clock = &clock;
+        options.resolver = &resolver;
+        return options;
+    }
+    void Report(DWORD sender, const NTPPacket& header) { EndpointTestAccess::ReportMessage(endpoint, sender, &header); }
+
     ScopedTimeZone utc{"UTC0"};
     FakeClock clock{2010, 3, 15, 8, 30, 45, 500};
     FakeResolver resolver;
     RecordingSink sink;
-    CNTPSocket endpoint;
+    CNTPSocket endpoint{Options()};
 };
 
 NTPPacket StratumTwoAnswer() {
@@ -45,7 +54,7 @@ TEST_F(ReportMessageTest, ShowsSevenLinesThenCountsAndNumbersEachMessage) {
     resolver.onLookup = [this] { clock.Set(2010, 3, 15, 8, 30, 48, 500); };
     g_nMsgCount = 41;
     const NTPPacket header = StratumTwoAnswer();
-    endpoint.ReportMessage(Address("192.0.2.9"), &header);
+    Report(Address("192.0.2.9"), header);
 
     const std::vector<std::string> expected = {
         "Msg 41 " + longName +
@@ -67,7 +76,7 @@ TEST_F(ReportMessageTest, ShowsSevenLinesThenCountsAndNumbersEachMessage) {
     std::sort(expectedAsked.begin(), expectedAsked.end());
     EXPECT_EQ(asked, expectedAsked);
 
-    endpoint.ReportMessage(Address("192.0.2.9"), &header);
+    Report(Address("192.0.2.9"), header);
     EXPECT_EQ(sink.lines[7].rfind("Msg 42 ", 0), 0U);
     EXPECT_EQ(sink.linesAtMessage, (std::vector<std::size_t>{7, 14}));
     EXPECT_EQ(resolver.ReverseLookups().size(), 2U) << "both names come from the cache the second time";
@@ -77,8 +86,8 @@ TEST_F(ReportMessageTest, ShowsSevenLinesThenCountsAndNumbersEachMessage) {
 TEST_F(ReportMessageTest, MessageNumbersWrapInsteadOfOverflowing) {
     g_nMsgCount = 2147483647;
     const NTPPacket header = StratumTwoAnswer();
-    endpoint.ReportMessage(Address("192.0.2.9"), &header);
-    endpoint.ReportMessage(Address("192.0.2.9"), &header);
+    Report(Address("192.0.2.9"), header);
+    Report(Address("192.0.2.9"), header);
     EXPECT_EQ(sink.lines[0].rfind("Msg 2147483647 ", 0), 0U);
     EXPECT_EQ(sink.lines[7].rfind("Msg -2147483648 ", 0), 0U);
 }

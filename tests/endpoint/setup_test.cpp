@@ -7,14 +7,26 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "EndpointFixture.h"
+#include "support/FailingSocketCalls.h"
 
 namespace {
 
-constexpr EndpointOptions kAnyPort{0, kDefaultProbeAddress};
+/// An endpoint on a free port, with `resolver`, keeping its own address in `local`.
+EndpointOptions TestOptions(FakeResolver& resolver, DWORD& local, unsigned short port = 0,
+                            const char* probe = kDefaultProbeAddress) {
+    EndpointOptions options;
+    options.port = port;
+    options.probeAddress = probe;
+    options.resolver = &resolver;
+    options.localAddress = &local;
+    return options;
+}
 
 /// Whether this machine lets a socket join 224.0.1.1 on the default interface.
 bool MachineJoinsTheGroup() {
@@ -34,9 +46,10 @@ TEST(Setup, AFreshEndpointHoldsNoSocket) {
 
 TEST(Setup, InitThroughEitherInterfaceOpensTheSocketAndFeedsTheServerSink) {
     FakeResolver resolver;
+    DWORD local = 0;
     for (bool asClient : {false, true}) {
         RecordingSink sink;
-        CNTPSocket endpoint(kAnyPort);
+        CNTPSocket endpoint(TestOptions(resolver, local));
         const bool started = asClient ? static_cast<CTimeClient&>(endpoint).Init(&sink)
                                       : static_cast<CServer&>(endpoint).Init(&sink);
         EXPECT_TRUE(started);
@@ -48,6 +61,54 @@ TEST(Setup, InitThroughEitherInterfaceOpensTheSocketAndFeedsTheServerSink) {
         const std::vector<std::string> expected =
             MachineJoinsTheGroup() ? std::vector<std::string>{} : std::vector<std::string>{kNoMulticastLine};
         EXPECT_EQ(sink.lines, expected);
+    }
+}
+
+TEST(Setup, FailedCallsKeepTheirLinesAndTellTheirCauseOnStderr) {
+    struct Case {
+        const char* what;
+        int FailingSocketCalls::*call;
+        int error;
+        std::vector<std::string> lines;  ///< beside a multicast line the machine may add
+        const char* cause;
+    };
+    const std::string hint = std::string(kPortPermissionHint) + "/";
+    const Case cases[] = {
+        {"permission denied", &FailingSocketCalls::bindError, EACCES, {kPortInUseLine, hint},
+         "horalith: cannot bind the NTP port: Permission denied\n"},
+        {"address in use", &FailingSocketCalls::bindError, EADDRINUSE, {kPortInUseLine},
+         "horalith: cannot bind the NTP port: Address already in use\n"},
+        {"no route for the group", &FailingSocketCalls::membershipError, ENODEV, {kNoMulticastLine},
+         "horalith: cannot join the NTP multicast group 224.0.1.1: No such device\n"},
+        {"broadcast refused", &FailingSocketCalls::broadcastError, EACCES, {},
+         "horalith: cannot enable broadcast: Permission denied\n"},
+        {"send refused", &FailingSocketCalls::sendError, ECONNREFUSED, {},
+         "horalith: cannot send a request: Connection refused\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FailingSocketCalls calls;
+        calls.*c.call = c.error;
+        FakeResolver resolver;
+        DWORD local = 0;
+        EndpointOptions options = TestOptions(resolver, local);
+        options.socketCalls = &calls;
+        CNTPSocket endpoint(options);
+        RecordingSink sink;
+        testing::internal::CaptureStderr();
+        endpoint.Init(&sink);
+        const bool sent = endpoint.Query("127.0.0.3");
+        const std::string stderrText = testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(stderrText, c.cause);
+        EXPECT_EQ(sent, c.call != &FailingSocketCalls::sendError);
+        std::vector<std::string> lines = sink.lines;
+        if (c.call != &FailingSocketCalls::membershipError && c.call != &FailingSocketCalls::broadcastError &&
+            !MachineJoinsTheGroup())
+            lines.erase(std::remove(lines.begin(), lines.end(), kNoMulticastLine), lines.end());
+        ASSERT_EQ(lines.size(), c.lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i].rfind(c.lines[i], 0), 0U) << lines[i];
     }
 }
 
@@ -67,8 +128,10 @@ private:
 };
 
 TEST(Setup, InitReportsWhetherTheSocketOpened) {
+    FakeResolver resolver;
+    DWORD local = 0;
     RecordingSink sink;
-    CNTPSocket endpoint(kAnyPort);
+    CNTPSocket endpoint(TestOptions(resolver, local));
     bool started = true;
     {
         NoMoreDescriptors limit;
@@ -94,11 +157,11 @@ TEST(Setup, ServerInitReturnsTheResultOfStart) {
 TEST(Setup, PortInUseIsTheFirstLineAndTheSocketStillWorks) {
     FakeResolver resolver;
     resolver.AddAddress("testhost", "127.0.0.1");
-    g_localAddress = 0;
+    DWORD local = 0;
     UdpPeer holder("0.0.0.0", 0);
     ASSERT_TRUE(holder.Bound());
     RecordingSink sink;
-    CNTPSocket endpoint(EndpointOptions{holder.Port(), kDefaultProbeAddress});
+    CNTPSocket endpoint(TestOptions(resolver, local, holder.Port()));
     EXPECT_TRUE(endpoint.Init(&sink));
     ASSERT_FALSE(sink.lines.empty());
     EXPECT_EQ(sink.lines.front(),
@@ -107,12 +170,9 @@ TEST(Setup, PortInUseIsTheFirstLineAndTheSocketStillWorks) {
     // Unbound, the socket takes a port of the system's choosing when it first sends, and
     // whatever comes back to that port is handled.
     UdpPeer server("127.0.0.3", 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(server.Port());
-    to.sin_addr.s_addr = Address("127.0.0.3");
+    const sockaddr_in to = SocketAddress("127.0.0.3", server.Port());
     const Datagram probe = Header(0x1B);
-    ASSERT_EQ(endpoint.SendTo(probe.data(), 48, reinterpret_cast<sockaddr*>(&to), sizeof to), 48);
+    ASSERT_EQ(endpoint.SendTo(probe.data(), 48, reinterpret_cast<const sockaddr*>(&to), sizeof to), 48);
     Datagram got;
     sockaddr_in from{};
     ASSERT_TRUE(server.Receive(got, &from, 2000));
@@ -155,7 +215,9 @@ TEST(Setup, WithoutAMulticastRouteTheJoinFailureIsShownOnce) {
     bool ran = false;
     const auto lines = InEmptyNetwork(
         [](RecordingSink& sink) {
-            CNTPSocket endpoint(EndpointOptions{123, kDefaultProbeAddress});
+            FakeResolver resolver;
+            DWORD local = 0;
+            CNTPSocket endpoint(TestOptions(resolver, local, 123));
             endpoint.Init(&sink);
         },
         ran);
@@ -168,7 +230,9 @@ TEST(Setup, BothFailuresShowThePortLineFirst) {
     const auto lines = InEmptyNetwork(
         [](RecordingSink& sink) {
             UdpPeer holder("0.0.0.0", 123);
-            CNTPSocket endpoint(EndpointOptions{123, kDefaultProbeAddress});
+            FakeResolver resolver;
+            DWORD local = 0;
+            CNTPSocket endpoint(TestOptions(resolver, local, 123));
             endpoint.Init(&sink);
         },
         ran);
@@ -179,16 +243,18 @@ TEST(Setup, BothFailuresShowThePortLineFirst) {
 TEST(GetLocalAddress, TakesTheHostNamesFirstAddress) {
     FakeResolver resolver;
     resolver.AddAddress("testhost", "10.1.2.3");
-    CNTPSocket endpoint;
+    DWORD local = 0;
+    CNTPSocket endpoint(TestOptions(resolver, local));
     EXPECT_EQ(endpoint.GetLocalAddress(), Address("10.1.2.3"));
 }
 
 TEST(GetLocalAddress, ProbesTheRouteWhenTheNameDoesNotResolve) {
     FakeResolver resolver;
-    CNTPSocket endpoint(EndpointOptions{0, "127.0.0.3"});
+    DWORD local = 0;
+    CNTPSocket endpoint(TestOptions(resolver, local, 0, "127.0.0.3"));
     EXPECT_EQ(endpoint.GetLocalAddress(), Address("127.0.0.1"));
     resolver.hostNameFails = true;
-    CNTPSocket nameless(EndpointOptions{0, "127.0.0.3"});
+    CNTPSocket nameless(TestOptions(resolver, local, 0, "127.0.0.3"));
     EXPECT_EQ(nameless.GetLocalAddress(), Address("127.0.0.1"));
 }
 
@@ -201,7 +267,8 @@ TEST(GetLocalAddress, AFailingNameIsAskedForOncePerMinuteAndNeverWaitedOnForLong
         SCOPED_TRACE(c.what);
         FakeResolver resolver;
         resolver.SetSilent(c.silent);
-        CNTPSocket endpoint(EndpointOptions{0, "127.0.0.3"});
+        DWORD local = 0;
+        CNTPSocket endpoint(TestOptions(resolver, local, 0, "127.0.0.3"));
         for (int datagram = 0; datagram < 3; ++datagram) {
             const auto start = std::chrono::steady_clock::now();
             EXPECT_EQ(endpoint.GetLocalAddress(), Address("127.0.0.1")) << "the probe's answer";
@@ -218,7 +285,8 @@ TEST(GetLocalAddress, IsZeroWithoutNameOrRoute) {
     const auto lines = InEmptyNetwork(
         [](RecordingSink& sink) {
             FakeResolver resolver;
-            CNTPSocket endpoint;
+            DWORD local = 0;
+            CNTPSocket endpoint(TestOptions(resolver, local));
             sink.ShowText(std::to_string(endpoint.GetLocalAddress()));
         },
         ran);

@@ -18,7 +18,9 @@
 
 #include "endpoint/NTPSocket.h"
 #include "ntp/Report.h"
+#include "platform/AddressText.h"
 #include "platform/Resolver.h"
+#include "support/EndpointTestAccess.h"
 #include "support/FakeClock.h"
 #include "time/NTPClock.h"
 
@@ -81,12 +83,25 @@ DWORD SenderFor(std::uint8_t selector) {
     }
 }
 
+/// A small cache that waits a millisecond for names, so inputs fill it, push names out of
+/// it and see names come late, fast enough to run millions of them.
+EndpointOptions FuzzOptions(Resolver& resolver, SystemClock& clock, DWORD& localAddress) {
+    EndpointOptions options;
+    options.port = 0;
+    options.nameCacheCapacity = 64;
+    options.nameWait = std::chrono::milliseconds(1);
+    options.resolver = &resolver;
+    options.clock = &clock;
+    options.localAddress = &localAddress;
+    return options;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static DerivedResolver resolver;
-    static ScopedResolver installedResolver(resolver);
     static FakeClock clock(2026, 12, 15, 21, 0, 0, 500);
+    static DWORD localAddress = 0;
     if (size == 0 || size - 1 > static_cast<std::size_t>(kReceiveBufferLength)) return 0;
 
     // The receive buffer is exactly as large as the datagram, so the sanitizer sees any
@@ -95,19 +110,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     unsigned char* datagram = static_cast<unsigned char*>(std::malloc(length == 0 ? 1 : length));
     if (length > 0) std::memcpy(datagram, data + 1, length);
 
-    sockaddr_in from{};
-    from.sin_family = AF_INET;
-    from.sin_port = htons(123);
-    from.sin_addr.s_addr = SenderFor(data[0]);
+    const sockaddr_in from = SocketAddress(SenderFor(data[0]), 123);
 
-    static CNTPSocket endpoint(EndpointOptions{0, kDefaultProbeAddress, true, 64, std::chrono::milliseconds(1)});
+    static CNTPSocket endpoint(FuzzOptions(resolver, clock, localAddress));
     CheckingSink sink;
     endpoint.CServer::m_pSink = &sink;
-    g_localAddress = 0;
+    localAddress = 0;
     // The top bit of byte 0 says whether the kernel stamped the arrival.
-    CNTPClock ntpClock;
+    CNTPClock ntpClock(clock);
     const CNTPTime received = ntpClock.Now();
-    endpoint.HandleDatagram(received, datagram, static_cast<int>(length), from, sizeof from,
+    EndpointTestAccess::HandleDatagram(endpoint, received, datagram, static_cast<int>(length), from, sizeof from,
                             (data[0] & 0x80) != 0 ? &received : nullptr);
     sink.Verify();
     std::free(datagram);

@@ -24,7 +24,7 @@ std::vector<DWORD> CachedAddresses(const dnscache& cache) {
 TEST(dnscache, ResolvesOnceAndRemembersTheName) {
     FakeResolver resolver;
     resolver.AddName("192.0.2.7", "ntp.example");
-    dnscache cache;
+    dnscache cache(resolver);
     EXPECT_TRUE(cache.Entries().empty());
 
     EXPECT_EQ(cache.Lookup("192.0.2.7"), "ntp.example");
@@ -34,7 +34,7 @@ TEST(dnscache, ResolvesOnceAndRemembersTheName) {
 
 TEST(dnscache, RemembersAFailureAsTheDottedText) {
     FakeResolver resolver;
-    dnscache cache;
+    dnscache cache(resolver);
     EXPECT_EQ(cache.Lookup("0.0.0.0"), "0.0.0.0");
     resolver.AddName("0.0.0.0", "appeared.later");
     EXPECT_EQ(cache.Lookup("0.0.0.0"), "0.0.0.0");
@@ -44,7 +44,7 @@ TEST(dnscache, RemembersAFailureAsTheDottedText) {
 TEST(dnscache, HoldsOneEntryPerAddressMostRecentlyUsedFirst) {
     FakeResolver resolver;
     resolver.AddName("10.0.0.2", "two");
-    dnscache cache;
+    dnscache cache(resolver);
     for (const char* address : {"10.0.0.3", "10.0.0.2", "10.0.0.3", "10.0.0.1", "10.0.0.2", "10.0.0.1"})
         cache.Lookup(address);
 
@@ -135,7 +135,12 @@ TEST(dnscache, MemoryStaysFlatOverAMillionDistinctAddresses) {
     lookupRange(2 * kNameCacheCapacity, 1000000 - 2 * kNameCacheCapacity);
     EXPECT_EQ(cache.Entries().size(), kNameCacheCapacity);
     EXPECT_GT(resolver.lookups, 4 * kNameCacheCapacity);
+#ifndef __SANITIZE_ADDRESS__
+    // AddressSanitizer holds freed memory back on purpose, so only a plain build says this.
     EXPECT_LT(ResidentKilobytes() - filled, 1024) << "kB grown after the cache was full";
+#else
+    (void)filled;
+#endif
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ Bytes Slice(const NTPBuffer& buffer, int from, int length) {
 
 CNTPTime ClockAt(int ms) {
     FakeClock clock(2010, 3, 15, 8, 30, 45, ms);
-    return CNTPClock().Now();
+    return CNTPClock(clock).Now();
 }
 
 TEST(ClientRequest, IsByteExactForTheExampleInstant) {

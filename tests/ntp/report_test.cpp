@@ -53,7 +53,7 @@ NTPPacket ServerHeader() {
 class ReportTest : public ::testing::Test {
 protected:
     ReportLines Report(const NTPPacket& header, const char* sender = "192.0.2.9") {
-        return FormatReport(7, Address(sender), header, CNTPClock().Now(), lookup);
+        return FormatReport(7, Address(sender), header, CNTPClock(m_clock).Now(), lookup);
     }
 
     ScopedTimeZone m_utc{"UTC0"};

@@ -1,5 +1,7 @@
 #include "Chronyd.h"
 
+#include "platform/AddressText.h"
+
 #include <arpa/inet.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -10,14 +12,11 @@
 bool AnswersNTP(const std::string& address, unsigned short port, int timeoutMs) {
     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    inet_pton(AF_INET, address.c_str(), &to.sin_addr);
+    const sockaddr_in to = SocketAddress(address.c_str(), port);
     unsigned char request[48] = {0x1B};
     request[40] = 0xE0;  // any non-zero transmit time
     bool answered = false;
-    if (sendto(fd, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&to), sizeof to) == sizeof request) {
+    if (sendto(fd, request, sizeof request, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) == sizeof request) {
         pollfd p{fd, POLLIN, 0};
         if (poll(&p, 1, timeoutMs) == 1) {
             unsigned char reply[1024];

@@ -1,6 +1,6 @@
 #pragma once
-/// A clock that reads whatever UTC date and time the test set, installed while it lives.
-/// Safe to set from another thread.
+/// A clock that reads whatever UTC date and time the test set. Safe to set from another
+/// thread.
 
 #include <mutex>
 #include <string>
@@ -20,7 +20,6 @@ private:
     /// A resolver's worker thread may set the clock while the endpoint reads it.
     std::mutex m_mutex;
     SYSTEMTIME m_now;
-    ScopedSystemClock m_installed{*this};
 };
 
 /// Sets TZ for the test's lifetime and restores the previous zone afterwards.

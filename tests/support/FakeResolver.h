@@ -1,7 +1,7 @@
 #pragma once
 /// A resolver that answers from tables the test fills, counts every lookup and never
-/// touches the network. Installed while it lives. Lookups run on the cache's worker
-/// threads, so everything here is safe to use from several threads.
+/// touches the network. Lookups run on worker threads, so everything here is safe to use
+/// from several threads.
 
 #include <condition_variable>
 #include <functional>
@@ -51,7 +51,6 @@ private:
     std::vector<DWORD> m_reverseLookups;
     std::map<std::string, DWORD> m_addresses;
     std::map<DWORD, std::string> m_names;
-    ScopedResolver m_installed{*this};
 };
 
 /// An IPv4 address in network byte order from its dotted text.

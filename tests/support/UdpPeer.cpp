@@ -10,11 +10,8 @@
 
 UdpPeer::UdpPeer(const std::string& address, unsigned short port) {
     m_fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(port);
-    inet_pton(AF_INET, address.c_str(), &local.sin_addr);
-    m_bound = m_fd >= 0 && bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
+    const sockaddr_in local = SocketAddress(address.c_str(), port);
+    m_bound = m_fd >= 0 && bind(m_fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
     if (!m_bound) error = "bind " + address + ":" + std::to_string(port) + ": " + std::strerror(errno);
 }
 
@@ -22,21 +19,11 @@ UdpPeer::~UdpPeer() {
     if (m_fd >= 0) close(m_fd);
 }
 
-unsigned short BoundPort(int fd) {
-    sockaddr_in local{};
-    socklen_t length = sizeof local;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
-    return ntohs(local.sin_port);
-}
-
 unsigned short UdpPeer::Port() const { return BoundPort(m_fd); }
 
 bool UdpPeer::SendTo(const Datagram& datagram, const std::string& address, unsigned short port) {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    inet_pton(AF_INET, address.c_str(), &to.sin_addr);
-    return sendto(m_fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) ==
+    const sockaddr_in to = SocketAddress(address.c_str(), port);
+    return sendto(m_fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) ==
            static_cast<ssize_t>(datagram.size());
 }
 

@@ -4,13 +4,13 @@
 
 #include <netinet/in.h>
 
+#include "platform/AddressText.h"
+
 #include <string>
 #include <vector>
 
 using Datagram = std::vector<unsigned char>;
 
-/// The local port socket `fd` is bound to, in host byte order.
-unsigned short BoundPort(int fd);
 
 class UdpPeer {
 public:

@@ -23,7 +23,7 @@ std::int64_t SecondsAt(int year, int month, int day, int hour, int minute, int s
     FakeClock clock(year, month, day, hour, minute, second, 0);
     std::int64_t seconds = -1;
     std::uint16_t ms = 1;
-    GetSecondsSince1970(seconds, ms);
+    GetSecondsSince1970(clock, seconds, ms);
     return seconds;
 }
 
@@ -43,12 +43,12 @@ TEST(GetSecondsSince1970, EpochGivesZeroAndKeepsMilliseconds) {
     FakeClock clock(1970, 1, 1, 0, 0, 0, 0);
     std::int64_t seconds = -1;
     std::uint16_t ms = 1;
-    GetSecondsSince1970(seconds, ms);
+    GetSecondsSince1970(clock, seconds, ms);
     EXPECT_EQ(seconds, 0);
     EXPECT_EQ(ms, 0);
 
     clock.Set(2010, 3, 15, 8, 30, 45, 999);
-    GetSecondsSince1970(seconds, ms);
+    GetSecondsSince1970(clock, seconds, ms);
     EXPECT_EQ(seconds, 1268641845);
     EXPECT_EQ(ms, 999);
 }
@@ -79,7 +79,7 @@ TEST(GetSecondsSince1970, AgreesWithTimegmOnRandomDates) {
 
 TEST(CNTPClockNow, HalfSecondReadsExactlyHalf) {
     FakeClock clock(2010, 3, 15, 8, 30, 45, 500);
-    const CNTPTime now = CNTPClock().Now();
+    const CNTPTime now = CNTPClock(clock).Now();
     EXPECT_EQ(now.m_time, 3477630645.5);
     EXPECT_EQ(now.GetMilliseconds(), 500);
 }
@@ -93,7 +93,7 @@ TEST(CNTPClockNow, MillisecondsAreTruncatedAfterTheDivisor) {
     FakeClock clock(2010, 3, 15, 8, 30, 45, 0);
     for (const ReadBack& c : {ReadBack{0, 0}, {1, 0}, {2, 1}, {3, 2}, {500, 500}, {998, 998}, {999, 999}}) {
         clock.Set(2010, 3, 15, 8, 30, 45, c.written);
-        EXPECT_EQ(CNTPClock().Now().GetMilliseconds(), c.read) << c.written;
+        EXPECT_EQ(CNTPClock(clock).Now().GetMilliseconds(), c.read) << c.written;
     }
 }
 
@@ -107,7 +107,7 @@ TEST(CNTPClockNow, MillisecondsReadBackOneLowerFor568Of1000) {
         int lower = 0;
         for (int ms = 0; ms < 1000; ++ms) {
             clock.Set(at.year, at.month, at.day, at.hour, at.minute, at.second, ms);
-            const int read = CNTPClock().Now().GetMilliseconds();
+            const int read = CNTPClock(clock).Now().GetMilliseconds();
             ASSERT_TRUE(read == ms || read == ms - 1) << ms;
             lower += read != ms;
         }
@@ -118,13 +118,13 @@ TEST(CNTPClockNow, MillisecondsReadBackOneLowerFor568Of1000) {
 TEST(CNTPClockNow, SecondsWrapIn2036) {
     ScopedTimeZone utc("UTC0");
     FakeClock clock(2036, 2, 7, 6, 28, 15, 999);
-    const CNTPTime last = CNTPClock().Now();
+    const CNTPTime last = CNTPClock(clock).Now();
     EXPECT_LT(last.m_time, 4294967296.0);
     EXPECT_GT(last.m_time, 4294967295.99);
     EXPECT_STREQ(last.Format(), "2036/02/07 06:28:15.999");
 
     clock.Set(2036, 2, 7, 6, 28, 16, 250);
-    const CNTPTime wrapped = CNTPClock().Now();
+    const CNTPTime wrapped = CNTPClock(clock).Now();
     EXPECT_EQ(wrapped.m_time, 250 * 4294967.0 / 4294967295.0) << "the seconds are 0, so nothing rounds the fraction up";
     EXPECT_STREQ(wrapped.Format(), "Invalid");
 }

@@ -31,7 +31,7 @@ struct Rendering {
 
 TEST(CNTPTime, FormatsLocalDateAndTime) {
     FakeClock clock(2010, 3, 15, 8, 30, 45, 500);
-    const CNTPTime example = CNTPClock().Now();
+    const CNTPTime example = CNTPClock(clock).Now();
     const Rendering cases[] = {
         {"UTC0", example, "2010/03/15 08:30:45.500"},
         {"<+01>-1", example, "2010/03/15 09:30:45.500"},

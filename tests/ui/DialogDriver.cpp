@@ -8,7 +8,21 @@
 
 #include "ui/Resource.h"
 
-DialogDriver::DialogDriver() : dlg(nullptr, EndpointOptions{kTestPort, kDefaultProbeAddress}) {
+namespace {
+
+EndpointOptions DriverOptions(FakeResolver& resolver, DWORD& localAddress, SystemClock& wall) {
+    EndpointOptions options;
+    options.port = kTestPort;
+    options.resolver = &resolver;
+    options.localAddress = &localAddress;
+    options.clock = &wall;
+    return options;
+}
+
+}  // namespace
+
+DialogDriver::DialogDriver(MonotonicClock& monotonic, SystemClock& wall)
+    : dlg(nullptr, DriverOptions(resolver, localAddress, wall), monotonic) {
     resolver.AddAddress(resolver.hostName, "127.0.0.1");
     dlg.Create();
     dlg.activateWindow();

@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include "support/FakeResolver.h"
+#include "platform/MonotonicClock.h"
+#include "platform/SystemTime.h"
 #include "ui/HoralithDlg.h"
 
 class QAction;
@@ -22,7 +24,8 @@ QAction* FindAction(const QWidget* widget, const QString& text);
 
 class DialogDriver {
 public:
-    DialogDriver();
+    /// The dialog measures intervals on `monotonic` and its endpoint reads `wall`.
+    explicit DialogDriver(MonotonicClock& monotonic = SteadyClock(), SystemClock& wall = MachineClock());
 
     QLineEdit* Edit(int id) const;
     QString Text(int id) const;
@@ -40,6 +43,7 @@ public:
     QStringList LogLines() const;
 
     FakeResolver resolver;  ///< no lookup leaves the process
+    DWORD localAddress = 0; ///< the endpoint's own address, once found
     CHoralithDlg dlg;
     int setupLines = 0;  ///< lines the endpoint showed when it opened
     bool active = false; ///< the window became the active one and takes keys

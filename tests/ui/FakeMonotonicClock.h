@@ -1,15 +1,12 @@
 #pragma once
-/// A monotonic clock that moves only when the test says, installed while it lives.
+/// A monotonic clock that moves only when the test says.
 
 #include <cstdint>
 
-#include "ui/MonotonicClock.h"
+#include "platform/MonotonicClock.h"
 
 class FakeMonotonicClock : public MonotonicClock {
 public:
     std::int64_t Milliseconds() override { return now; }
     std::int64_t now = 5'000'000;
-
-private:
-    ScopedMonotonicClock m_installed{*this};
 };

@@ -121,7 +121,7 @@ private slots:
 
     void clearStopsARunMidway() {
         FakeMonotonicClock monotonic;
-        DialogDriver d;
+        DialogDriver d(monotonic);
         // Requests to a name that does not resolve keep the run going without answers, so
         // the counts come only from the three broadcasts below.
         StartRun(d, "nowhere.test", "1000", "0");
@@ -168,7 +168,7 @@ private slots:
     void elapsedTimeIgnoresTheWallClock() {
         FakeClock wall(2030, 6, 1, 12, 0, 0, 0);
         FakeMonotonicClock monotonic;
-        DialogDriver d;
+        DialogDriver d(monotonic, wall);
         StartRun(d, kServer, "3", "0");
         // Two seconds pass while the wall clock is set back by a day.
         monotonic.now += 2500;
@@ -186,7 +186,7 @@ private slots:
 
     void elapsedTimeBeforeTheFirstQueryCountsFromTheOpening() {
         FakeMonotonicClock monotonic;
-        DialogDriver d;
+        DialogDriver d(monotonic);
         monotonic.now += 4200;
         // A refused Query takes no start time.
         d.Type(IDC_REPEAT, "0");

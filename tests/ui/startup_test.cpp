@@ -30,7 +30,11 @@ private slots:
     void runsTheDialogUntilItCloses() {
         FakeResolver resolver;
         resolver.AddAddress(resolver.hostName, "127.0.0.1");
-        CHoralithApp app([] { return true; });
+        DWORD localAddress = 0;
+        EndpointOptions options;
+        options.resolver = &resolver;
+        options.localAddress = &localAddress;
+        CHoralithApp app([] { return true; }, options);
         ModalWatcher watcher([](QWidget* window) { QTest::keyClick(window, Qt::Key_Escape); });
         QCOMPARE(app.InitInstance(), FALSE);
         QCOMPARE(watcher.titles, QStringList{"Horalith"});

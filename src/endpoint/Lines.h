@@ -1,0 +1,13 @@
+#pragma once
+/// The lines the endpoint shows beside its reports.
+
+/// Set-up goes on without port 123 when it cannot be bound.
+constexpr const char* kPortInUseLine =
+    "NTP Port already in use, using random source port for requests, won't trace Broadcasts";
+/// Said after kPortInUseLine when the port was refused for lack of privilege; followed by
+/// the path of the running program.
+constexpr const char* kPortPermissionHint =
+    "Only root may bind port 123; to let this program do it, run once: sudo setcap cap_net_bind_service=+ep ";
+constexpr const char* kNoMulticastLine = "Couldn't add membership of multicast group, won't trace multicasts";
+constexpr const char* kNoAddressLine = "Couldn't determine address";
+constexpr const char* kNotNTPLine = "Non NTP data received";

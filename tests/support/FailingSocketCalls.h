@@ -1,0 +1,17 @@
+#pragma once
+/// Socket calls that fail on purpose, with the errno a test chooses.
+
+#include "platform/SocketCalls.h"
+
+class FailingSocketCalls : public SocketCalls {
+public:
+    int Bind(int fd, const sockaddr* address, socklen_t length) override;
+    int SetSockOpt(int fd, int level, int name, const void* value, socklen_t length) override;
+    ssize_t SendTo(int fd, const void* data, size_t length, int flags, const sockaddr* to, socklen_t toLength) override;
+
+    /// 0: the call is made for real; otherwise it fails with this errno.
+    int bindError = 0;
+    int broadcastError = 0;
+    int membershipError = 0;
+    int sendError = 0;
+};
