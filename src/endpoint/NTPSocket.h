@@ -94,7 +94,8 @@ private:
 
     /// Sends one client request to `address` (network byte order), port 123.
     bool SendRequest(DWORD address);
-    /// Sends `packet`'s header to `to`; a failure's cause goes to stderr, nothing else.
+    /// Sends `packet`'s header to `to`; a failure's cause goes to stderr, once until a
+    /// send succeeds or fails otherwise.
     bool SendHeader(const NTPBuffer& packet, const sockaddr_in& to, socklen_t toLength, const char* what);
     /// Sends the requests whose server names have resolved, and refuses those that failed.
     void OnNamesResolved();
@@ -117,5 +118,6 @@ private:
     std::string m_ownNameHost;
     std::chrono::steady_clock::time_point m_ownNameWaitUntil{};
     DWORD m_ownNameAddress = 0;  ///< what the host name resolved to, once it did
+    int m_lastSendError = 0;     ///< errno of the last failed send told, 0 after a success
     std::chrono::steady_clock::time_point m_ownNameNextTry{};
 };

@@ -1,6 +1,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "NTPSocket.h"
 #include "platform/AddressText.h"
@@ -49,9 +50,16 @@ bool CNTPSocket::SendRequest(DWORD address) {
 
 bool CNTPSocket::SendHeader(const NTPBuffer& packet, const sockaddr_in& to, socklen_t toLength, const char* what) {
     if (SendTo(packet.data(), kNTPHeaderLength, reinterpret_cast<const sockaddr*>(&to), toLength, 0) ==
-        kNTPHeaderLength)
+        kNTPHeaderLength) {
+        m_lastSendError = 0;
         return true;
-    ReportSystemError(what);
+    }
+    // Without a socket nothing is sent, silently. Otherwise a cause is told once, not for
+    // every datagram of a flood that fails the same way.
+    if (m_hSocket != INVALID_SOCKET && errno != m_lastSendError) {
+        m_lastSendError = errno;
+        ReportSystemError(what);
+    }
     return false;
 }
 

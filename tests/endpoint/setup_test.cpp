@@ -98,6 +98,7 @@ TEST(Setup, FailedCallsKeepTheirLinesAndTellTheirCauseOnStderr) {
         testing::internal::CaptureStderr();
         endpoint.Init(&sink);
         const bool sent = endpoint.Query("127.0.0.3");
+        endpoint.Query("127.0.0.3");  // failing the same way again, it is not told twice
         const std::string stderrText = testing::internal::GetCapturedStderr();
 
         EXPECT_EQ(stderrText, c.cause);
