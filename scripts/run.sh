@@ -12,5 +12,5 @@ source scripts/deps.sh
 ensure_packages "${HORALITH_BUILD_PACKAGES[@]}" "${HORALITH_RUN_PACKAGES[@]}"
 
 cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DHORALITH_BENCH=OFF >/dev/null
-cmake --build build/run --target horalith -j "$(nproc)"
+cmake --build build/run -j "$(nproc)"
 exec build/run/src/ui/horalith
