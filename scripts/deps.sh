@@ -4,9 +4,11 @@
 # Packages needed to build Horalith (Qt's CMake files look for some of theirs with pkg-config).
 HORALITH_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev)
 # What the tests and benchmarks build with, the real NTP peers the tests start themselves,
-# the font the dialog tests measure their captions with, and the locale tool that makes
-# de_DE.UTF-8 for the tests of locale-independent numbers.
-HORALITH_TEST_PACKAGES=(libgtest-dev libbenchmark-dev chrony ntpsec-ntpdig fonts-dejavu-core locales)
+# the font the dialog tests measure their captions with, the locale tool that makes
+# de_DE.UTF-8 for the tests of locale-independent numbers, and the validators of the
+# desktop entry and the metainfo.
+HORALITH_TEST_PACKAGES=(libgtest-dev libbenchmark-dev chrony ntpsec-ntpdig fonts-dejavu-core locales
+                        appstream desktop-file-utils)
 # What the desktop program wants at run time beside Qt itself: its platform plugins
 # (input methods, desktop themes) and a font.
 HORALITH_RUN_PACKAGES=(qt6-qpa-plugins fonts-dejavu-core)

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <algorithm>
 #include <climits>
+#include <utility>
+#include <vector>
 
 #include "ui/DataExchange.h"
 #include "ui/Resource.h"
@@ -22,15 +24,19 @@ CDialog::CDialog(const DialogTemplate& dialogTemplate, QWidget* pParent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     const BaseUnits units = DialogBaseUnits(font());
+    std::vector<std::pair<QWidget*, int>> labels;  // label, id of the field it names
     for (const ControlTemplate& control : dialogTemplate.controls) {
         QWidget* widget = CreateControl(control, units, this);
         if (control.id != IDC_STATIC) m_controls[control.id] = widget;
+        if (control.labelFor != 0) labels.emplace_back(widget, control.labelFor);
         if (m_firstTabStop == nullptr && (widget->focusPolicy() & Qt::TabFocus)) m_firstTabStop = widget;
         if (auto* button = qobject_cast<QPushButton*>(widget)) {
             const int id = control.id;
             connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
         }
     }
+    // A label may come before or after its field in the template.
+    for (const auto& [label, id] : labels) LabelControl(label, GetDlgItem(id));
     setFixedSize(MapDialogRect(units, 0, 0, dialogTemplate.cx, dialogTemplate.cy).size());
 
     QAction* close = m_systemMenu->addAction(tr("&Close"));

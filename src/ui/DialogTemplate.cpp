@@ -52,8 +52,11 @@ QWidget* CreateWidget(const ControlTemplate& control, QWidget* parent) {
         }
         case ControlKind::PushButton:
             return new QPushButton(caption, parent);
-        case ControlKind::ListBox:
-            return CreateLogListWidget(parent);
+        case ControlKind::ListBox: {
+            QWidget* list = CreateLogListWidget(parent);
+            list->setAccessibleName(caption);
+            return list;
+        }
         case ControlKind::NumberEdit:
             return CreateEdit(false, parent);
         case ControlKind::ReadOnlyEdit:
@@ -107,4 +110,11 @@ QWidget* CreateControl(const ControlTemplate& control, const BaseUnits& units, Q
     }
     widget->setGeometry(rect);
     return widget;
+}
+
+void LabelControl(QWidget* label, QWidget* field) {
+    auto* text = qobject_cast<QLabel*>(label);
+    if (text == nullptr || field == nullptr) return;
+    text->setBuddy(field);
+    field->setAccessibleName(text->text());
 }

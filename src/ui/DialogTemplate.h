@@ -24,8 +24,12 @@ enum class ControlKind {
 struct ControlTemplate {
     ControlKind kind;
     int id;
+    /// The text shown on the control; a list box shows none and takes it as its accessible name.
     const char* caption;
     int x, y, cx, cy;
+    /// For a label: the id of the field it names, which takes the caption as its accessible
+    /// name; 0 for none.
+    int labelFor = 0;
 };
 
 /// A dialog's caption, client size in dialog units and controls in template order, which
@@ -52,3 +56,7 @@ QRect MapDialogRect(const BaseUnits& units, int x, int y, int cx, int cy);
 
 /// Creates the widget for `control` as a child of `parent`, placed and sized from `units`.
 QWidget* CreateControl(const ControlTemplate& control, const BaseUnits& units, QWidget* parent);
+
+/// Makes `label` the visible name of `field`: its buddy, and the name assistive
+/// technology reads for the field.
+void LabelControl(QWidget* label, QWidget* field);

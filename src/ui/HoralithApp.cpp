@@ -16,6 +16,7 @@ CHoralithApp::CHoralithApp() : CHoralithApp([] { return AfxSocketInit(); }) {}
 BOOL CHoralithApp::InitInstance() {
     if (!m_socketInit()) {
         AfxMessageBox(LoadResourceString(IDP_SOCKETS_INIT_FAILED));
+        m_startupFailed = true;
         return FALSE;
     }
     CHoralithDlg dlg(nullptr, m_options);

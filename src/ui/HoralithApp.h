@@ -17,7 +17,11 @@ public:
     /// otherwise runs the main dialog until it closes. FALSE either way: the program ends.
     BOOL InitInstance();
 
+    /// The program's exit status after InitInstance: 1 when start-up failed, otherwise 0.
+    int ExitCode() const { return m_startupFailed ? 1 : 0; }
+
 private:
     std::function<bool()> m_socketInit;
     EndpointOptions m_options;
+    bool m_startupFailed = false;
 };

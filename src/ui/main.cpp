@@ -35,5 +35,5 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("horalith"));
     CHoralithApp theApp;
     theApp.InitInstance();
-    return 0;
+    return theApp.ExitCode();
 }

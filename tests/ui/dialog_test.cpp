@@ -1,5 +1,6 @@
-// The main dialog as the user meets it: its controls, keys, validation messages, the
-// server list and the about box.
+// The main dialog as the user meets it: its controls and the names assistive technology
+// reads for them, keys, validation messages, the server list and the about box.
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <utility>
 
 #include "DialogDriver.h"
 #include "ModalWatcher.h"
@@ -80,6 +82,26 @@ private slots:
                 if (other != control && other->isVisible())
                     QVERIFY2(!control->geometry().intersects(other->geometry()),
                              qPrintable(control->objectName() + " overlaps another control"));
+        }
+    }
+
+    void namesEveryFieldForAssistiveTechnology() {
+        DialogDriver d;
+        const std::pair<int, QString> fields[] = {
+            {IDC_SERVER, "NTP Server"}, {IDC_REPEAT, "Repeat"},         {IDC_DELAY, "Delay (mS)"},
+            {IDC_SENT, "Sent"},         {IDC_RECEIVED, "Received"},     {IDC_ELAPSED, "Elapsed time"},
+            {IDC_RECVPERSEC, "Recv'd/Sec"}, {IDC_LOG, "Log"},
+        };
+        for (const auto& [id, name] : fields) {
+            QWidget* field = d.dlg.GetDlgItem(id);
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
+            QVERIFY(accessible != nullptr);
+            QCOMPARE(accessible->text(QAccessible::Name), name);
+        }
+        // Every caption on the dialog belongs to the field it stands beside.
+        for (QLabel* label : d.dlg.findChildren<QLabel*>()) {
+            QVERIFY2(label->buddy() != nullptr, qPrintable(label->text() + " names no field"));
+            QCOMPARE(label->buddy()->accessibleName(), label->text());
         }
     }
 

@@ -1,5 +1,5 @@
-// Start-up: the socket check's failure message, and a normal start that lives as long
-// as its dialog.
+// Start-up: the socket check's failure message and exit status 1, and a normal start
+// that lives as long as its dialog and ends with 0.
 #include <QApplication>
 #include <QListWidget>
 #include <QTest>
@@ -21,6 +21,7 @@ private slots:
         });
         ModalWatcher watcher;
         QCOMPARE(app.InitInstance(), FALSE);
+        QCOMPARE(app.ExitCode(), 1);
         QVERIFY(checked);
         QCOMPARE(watcher.texts, QStringList{"Windows sockets initialization failed."});
         QCOMPARE(watcher.titles, QStringList{QCoreApplication::applicationName()});
@@ -38,6 +39,7 @@ private slots:
         ModalWatcher watcher([](QWidget* window) { QTest::keyClick(window, Qt::Key_Escape); });
         QCOMPARE(app.InitInstance(), FALSE);
         QCOMPARE(watcher.titles, QStringList{"Horalith"});
+        QCOMPARE(app.ExitCode(), 0);
         for (QWidget* window : QApplication::topLevelWidgets())
             QVERIFY(window->findChild<QListWidget*>() == nullptr || !window->isVisible());
     }
