@@ -11,7 +11,7 @@ namespace {
 /// Names every address alike, so only the decoding and formatting are measured.
 class FixedName : public NameLookup {
 public:
-    std::string Lookup(const std::string&) override { return "bench-client.example"; }
+    std::string Lookup(DWORD) override { return "bench-client.example"; }
 };
 
 /// A client request as another host sends it, taken at 2026-06-01 12:00:00.250.

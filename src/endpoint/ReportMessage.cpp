@@ -10,7 +10,7 @@ namespace {
 class CacheLookup : public NameLookup {
 public:
     explicit CacheLookup(dnscache& cache) : m_cache(cache) {}
-    std::string Lookup(const std::string& dottedAddress) override { return m_cache.Lookup(dottedAddress); }
+    std::string Lookup(DWORD address) override { return m_cache.LookupAddress(address); }
 
 private:
     dnscache& m_cache;

@@ -42,13 +42,19 @@ void dnscache::Prefetch(DWORD address) {
 
 std::string dnscache::Lookup(std::string address) {
     const DWORD key = inet_addr(address.c_str());
+    return Known(key) ? Use(key) : address;
+}
+
+bool dnscache::Known(DWORD key) {
     Prefetch(key);
-    const auto found = m_index.find(key);
-    if (found == m_index.end()) {
-        const auto pending = m_pending.find(key);
-        if (pending == m_pending.end() || Clock::now() >= pending->second || !WaitFor(key, pending->second))
-            return address;
-    }
+    if (m_index.count(key) != 0) return true;
+    const auto pending = m_pending.find(key);
+    return pending != m_pending.end() && Clock::now() < pending->second && WaitFor(key, pending->second);
+}
+
+std::string dnscache::LookupAddress(DWORD key) { return Known(key) ? Use(key) : DottedAddress(key); }
+
+std::string dnscache::Use(DWORD key) {
     const auto entry = m_index.at(key);
     m_Entries.splice(m_Entries.begin(), m_Entries, entry);
     return entry->m_strHostName;

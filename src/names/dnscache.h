@@ -46,6 +46,9 @@ public:
     /// The host name of `address` (dotted text), or `address` itself when it has none or
     /// when its name has not come within the wait.
     std::string Lookup(std::string address);
+    /// The same for an address in network byte order; its dotted text is made once, when
+    /// it is first asked for, not at every lookup.
+    std::string LookupAddress(DWORD address);
 
     /// The entries, most recently used first.
     const std::list<CDNSStruct>& Entries() const { return m_Entries; }
@@ -54,6 +57,11 @@ public:
     struct Arrivals;
 
 private:
+    /// Whether `key`'s name (or its failure) is in the cache, after waiting for it as long
+    /// as its lookup allows.
+    bool Known(DWORD key);
+    /// The name of a known `key`, which becomes the most recently used entry.
+    std::string Use(DWORD key);
     /// Takes in every name that has come from the workers.
     void TakeArrivals();
     /// Adds a name as the most recently used entry, forgetting the oldest when full.

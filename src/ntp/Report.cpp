@@ -32,8 +32,7 @@ std::string ReferenceText(const NTPPacket& header, NameLookup& names) {
         std::memcpy(text, &header.ref_id, sizeof header.ref_id);
         return text;
     }
-    std::string text = DottedAddress(header.ref_id);
-    if (ReferenceHasName(header)) text = names.Lookup(text);
+    std::string text = ReferenceHasName(header) ? names.Lookup(header.ref_id) : DottedAddress(header.ref_id);
     if (text.size() >= kReferenceTextBuffer) text.resize(kReferenceTextBuffer - 1);
     return text;
 }
@@ -125,7 +124,7 @@ ReportLines FormatReport(int messageNumber, DWORD sender, const NTPPacket& heade
     const CNTPTime delay = (t4 - t1) - (t3 - t2);
 
     const std::string refid = ReferenceText(header, names);
-    const std::string senderName = names.Lookup(DottedAddress(sender));
+    const std::string senderName = names.Lookup(sender);
 
     return {
         HeaderLine(messageNumber, senderName, header, refid),

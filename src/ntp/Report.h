@@ -8,11 +8,11 @@
 #include "platform/Types.h"
 #include "time/NTPTime.h"
 
-/// Names an IPv4 address given as dotted text: its host name, or the text itself.
+/// Names an IPv4 address (network byte order): its host name, or its dotted text.
 class NameLookup {
 public:
     virtual ~NameLookup() = default;
-    virtual std::string Lookup(const std::string& dottedAddress) = 0;
+    virtual std::string Lookup(DWORD address) = 0;
 };
 
 using ReportLines = std::array<std::string, 7>;

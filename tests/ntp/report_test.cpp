@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ntp/Report.h"
+#include "platform/AddressText.h"
 #include "support/FakeClock.h"
 #include "support/FakeResolver.h"
 #include "time/NTPClock.h"
@@ -20,7 +21,8 @@ namespace {
 /// Answers from a table and records what it was asked, in order.
 class RecordingLookup : public NameLookup {
 public:
-    std::string Lookup(const std::string& dotted) override {
+    std::string Lookup(DWORD address) override {
+        const std::string dotted = DottedAddress(address);
         asked.push_back(dotted);
         const auto found = names.find(dotted);
         return found == names.end() ? dotted : found->second;

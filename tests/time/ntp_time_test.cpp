@@ -40,6 +40,10 @@ TEST(CNTPTime, FormatsLocalDateAndTime) {
         {"UTC0", CNTPTime(0, 0), "Invalid"},
         {"UTC0", Seconds(2208988800.0 - 0.001), "Invalid"},
         {"<+01>-1", Seconds(2208988800.0 - 0.001), "Invalid"},
+        // Far beyond one NTP era the year grows past four digits and keeps every digit.
+        {"UTC0", Seconds(2208988800.0 + 253402300799.0), "9999/12/31 23:59:59.000"},
+        {"UTC0", Seconds(2208988800.0 + 253402300800.0 + 0.0015), "10000/01/01 00:00:00.001"},
+        {"UTC0", Seconds(2208988800.0 + 1e15), "31690708/07/05 01:46:40.000"},
     };
     for (const Rendering& c : cases) {
         ScopedTimeZone zone(c.tz);
