@@ -15,8 +15,8 @@
 /// connect sends nothing, it only makes the system pick the outgoing interface.
 constexpr const char* kDefaultProbeAddress = "192.0.2.1";
 
-/// The endpoint's port, its probe, its name cache, and the clock, resolver, socket calls
-/// and own-address store it works with. The program uses the defaults, the machine's own
+/// The endpoint's port, its probe, its name cache, and the clock, resolver, socket calls,
+/// own-address store and message counter it works with. The program uses the defaults, the machine's own
 /// things; tests pass fakes and a port of their own, and the fuzz target shrinks the
 /// cache to reach its eviction often. Pointers are not owned and must outlive the endpoint.
 struct EndpointOptions {
@@ -31,4 +31,6 @@ struct EndpointOptions {
     SocketCalls* socketCalls = &SystemSocketCalls();
     /// Where the machine's own address is kept once found.
     DWORD* localAddress = &g_localAddress;
+    /// The number of the next reported message.
+    int* messageCount = &g_nMsgCount;
 };

@@ -28,9 +28,10 @@ void CNTPSocket::ReportMessage(DWORD sender, const NTPPacket* packet, const CNTP
     if (ReferenceHasName(*packet)) m_dnscache.Prefetch(packet->ref_id);
     m_dnscache.Prefetch(sender);
     CacheLookup names(m_dnscache);
-    const int number = g_nMsgCount;
+    int& counter = *m_options.messageCount;
+    const int number = counter;
     // Wraps round after 2^31 messages instead of overflowing.
-    g_nMsgCount = static_cast<int>(static_cast<unsigned>(g_nMsgCount) + 1U);
+    counter = static_cast<int>(static_cast<unsigned>(counter) + 1U);
     ReportLines lines = FormatReport(number, sender, *packet, t4, names);
     for (std::string& line : lines) CServer::m_pSink->ShowText(std::move(line));
     CServer::m_pSink->MessageReceived();

@@ -21,6 +21,7 @@ protected:
         EndpointOptions options;
         options.clock = &clock;
         options.resolver = &resolver;
+        options.messageCount = &messageCount;
         return options;
     }
     void Report(DWORD sender, const NTPPacket& header) { EndpointTestAccess::ReportMessage(endpoint, sender, &header); }
@@ -28,6 +29,7 @@ protected:
     ScopedTimeZone utc{"UTC0"};
     FakeClock clock{2010, 3, 15, 8, 30, 45, 500};
     FakeResolver resolver;
+    int messageCount = 0;
     RecordingSink sink;
     CNTPSocket endpoint{Options()};
 };
@@ -52,7 +54,7 @@ TEST_F(ReportMessageTest, ShowsSevenLinesThenCountsAndNumbersEachMessage) {
     resolver.AddName("192.0.2.1", "upstream.example");
     // The first lookup takes three seconds; the report's own clock reading comes before it.
     resolver.onLookup = [this] { clock.Set(2010, 3, 15, 8, 30, 48, 500); };
-    g_nMsgCount = 41;
+    messageCount = 41;
     const NTPPacket header = StratumTwoAnswer();
     Report(Address("192.0.2.9"), header);
 
@@ -80,11 +82,11 @@ TEST_F(ReportMessageTest, ShowsSevenLinesThenCountsAndNumbersEachMessage) {
     EXPECT_EQ(sink.lines[7].rfind("Msg 42 ", 0), 0U);
     EXPECT_EQ(sink.linesAtMessage, (std::vector<std::size_t>{7, 14}));
     EXPECT_EQ(resolver.ReverseLookups().size(), 2U) << "both names come from the cache the second time";
-    EXPECT_EQ(g_nMsgCount, 43);
+    EXPECT_EQ(messageCount, 43);
 }
 
 TEST_F(ReportMessageTest, MessageNumbersWrapInsteadOfOverflowing) {
-    g_nMsgCount = 2147483647;
+    messageCount = 2147483647;
     const NTPPacket header = StratumTwoAnswer();
     Report(Address("192.0.2.9"), header);
     Report(Address("192.0.2.9"), header);
