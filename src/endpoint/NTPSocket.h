@@ -19,6 +19,7 @@
 #include "names/dnscache.h"
 #include "ntp/NTPPacket.h"
 #include "platform/DatagramBatch.h"
+#include "platform/ReplyBatch.h"
 #include "platform/Types.h"
 #include "platform/WakeFd.h"
 
@@ -81,7 +82,7 @@ private:
     void ReportMessage(DWORD sender, const NTPPacket* packet, const CNTPTime* arrival = nullptr);
 
     /// Everything after the read: drops own and non-NTP datagrams, dispatches by mode,
-    /// reports and answers. `received` is the reply's receive time: the kernel's arrival
+    /// reports, and queues the answer for SendReplies. `received` is the reply's receive time: the kernel's arrival
     /// stamp, also given as `arrival`, or else the clock reading taken before the read.
     void HandleDatagram(const CNTPTime& received, const unsigned char* data, int length, const sockaddr_in& from,
                         socklen_t fromLength, const CNTPTime* arrival = nullptr);
@@ -97,6 +98,10 @@ private:
     /// Sends `packet`'s header to `to`; a failure's cause goes to stderr, once until a
     /// send succeeds or fails otherwise.
     bool SendHeader(const NTPBuffer& packet, const sockaddr_in& to, socklen_t toLength, const char* what);
+    /// Tells the cause of a failed send as SendHeader does; errno holds it.
+    void SendFailed(const char* what);
+    /// Sends the replies of the datagrams handled since the last call, all at once.
+    void SendReplies();
     /// Sends the requests whose server names have resolved, and refuses those that failed.
     void OnNamesResolved();
     /// Refuses the requests that waited for their server's name too long.
@@ -107,6 +112,7 @@ private:
     EndpointOptions m_options;
     dnscache m_dnscache;
     DatagramBatch m_batch{kReceiveBatch, kReceiveBufferLength};
+    ReplyBatch m_replies{kReceiveBatch, kNTPHeaderLength};
     HostLookups m_serverNames;
     std::deque<WaitingQuery> m_waitingQueries;
     std::unordered_map<std::string, DWORD> m_runAddresses;  ///< names resolved in this run

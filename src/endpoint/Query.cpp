@@ -54,13 +54,17 @@ bool CNTPSocket::SendHeader(const NTPBuffer& packet, const sockaddr_in& to, sock
         m_lastSendError = 0;
         return true;
     }
+    SendFailed(what);
+    return false;
+}
+
+void CNTPSocket::SendFailed(const char* what) {
     // Without a socket nothing is sent, silently. Otherwise a cause is told once, not for
     // every datagram of a flood that fails the same way.
     if (m_hSocket != INVALID_SOCKET && errno != m_lastSendError) {
         m_lastSendError = errno;
         ReportSystemError(what);
     }
-    return false;
 }
 
 void CNTPSocket::OnNamesResolved() {

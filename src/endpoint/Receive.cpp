@@ -44,6 +44,17 @@ void CNTPSocket::OnReceive(int) {
             HandleDatagram(readAt, d.data, d.length, d.from, d.fromLength, nullptr);
         }
     }
+    SendReplies();
+}
+
+void CNTPSocket::SendReplies() {
+    if (m_replies.Empty()) return;
+    bool failed = false;
+    m_replies.Send(m_calls, m_hSocket, [this, &failed] {
+        failed = true;
+        SendFailed("cannot send a reply");
+    });
+    if (!failed) m_lastSendError = 0;
 }
 
 void CNTPSocket::HandleDatagram(const CNTPTime& received, const unsigned char* data, int length,
@@ -62,8 +73,9 @@ void CNTPSocket::HandleDatagram(const CNTPTime& received, const unsigned char* d
     ReportMessage(from.sin_addr.s_addr, &message, arrival);
     if (!IsAnswered(Mode(message.li_vn_mode))) return;
 
-    // The transmit time is read after the report, whose name lookups may block, so that
-    // it says when the reply leaves.
+    // The transmit time is read after the report, whose name lookups may wait, so that it
+    // says when the reply leaves: with the others of this batch, a few microseconds on,
+    // far below the millisecond the timestamp resolves.
     CNTPClock clock(*m_options.clock);
-    SendHeader(BuildReply(received, clock.Now(), message), from, fromLength, "cannot send a reply");
+    m_replies.Add(BuildReply(received, clock.Now(), message).data(), from, fromLength);
 }

@@ -17,6 +17,10 @@ ssize_t SocketCalls::SendTo(int fd, const void* data, size_t length, int flags, 
     return sendto(fd, data, length, flags, to, toLength);
 }
 
+int SocketCalls::SendMany(int fd, mmsghdr* messages, unsigned count, int flags) {
+    return sendmmsg(fd, messages, count, flags);
+}
+
 SocketCalls& SystemSocketCalls() {
     static SocketCalls calls;
     return calls;

@@ -13,6 +13,8 @@ public:
     virtual int Bind(int fd, const sockaddr* address, socklen_t length);
     virtual int SetSockOpt(int fd, int level, int name, const void* value, socklen_t length);
     virtual ssize_t SendTo(int fd, const void* data, size_t length, int flags, const sockaddr* to, socklen_t toLength);
+    /// sendmmsg: how many of the `count` messages left, or -1 when the first could not.
+    virtual int SendMany(int fd, mmsghdr* messages, unsigned count, int flags);
 };
 
 /// The system's socket calls.

@@ -8,6 +8,7 @@ struct EndpointTestAccess {
     static void HandleDatagram(CNTPSocket& endpoint, const CNTPTime& received, const unsigned char* data, int length,
                                const sockaddr_in& from, socklen_t fromLength, const CNTPTime* arrival = nullptr) {
         endpoint.HandleDatagram(received, data, length, from, fromLength, arrival);
+        endpoint.SendReplies();
     }
     static void ReportMessage(CNTPSocket& endpoint, DWORD sender, const NTPPacket* packet) {
         endpoint.ReportMessage(sender, packet);

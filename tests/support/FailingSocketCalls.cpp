@@ -29,3 +29,7 @@ ssize_t FailingSocketCalls::SendTo(int fd, const void* data, size_t length, int 
                                    socklen_t toLength) {
     return Fail(sendError) ? -1 : SocketCalls::SendTo(fd, data, length, flags, to, toLength);
 }
+
+int FailingSocketCalls::SendMany(int fd, mmsghdr* messages, unsigned count, int flags) {
+    return Fail(sendError) ? -1 : SocketCalls::SendMany(fd, messages, count, flags);
+}

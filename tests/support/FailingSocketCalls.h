@@ -8,6 +8,7 @@ public:
     int Bind(int fd, const sockaddr* address, socklen_t length) override;
     int SetSockOpt(int fd, int level, int name, const void* value, socklen_t length) override;
     ssize_t SendTo(int fd, const void* data, size_t length, int flags, const sockaddr* to, socklen_t toLength) override;
+    int SendMany(int fd, mmsghdr* messages, unsigned count, int flags) override;
 
     /// 0: the call is made for real; otherwise it fails with this errno.
     int bindError = 0;

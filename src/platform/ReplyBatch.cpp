@@ -1,0 +1,26 @@
+#include "ReplyBatch.h"
+
+#include <cstring>
+
+ReplyBatch::ReplyBatch(std::size_t capacity, std::size_t length)
+    : m_length(length), m_data(capacity * length), m_to(capacity), m_vectors(capacity), m_headers(capacity) {}
+
+bool ReplyBatch::Add(const void* data, const sockaddr_in& to, socklen_t toLength) {
+    if (m_count == m_headers.size()) return false;
+    unsigned char* slot = m_data.data() + m_count * m_length;
+    std::memcpy(slot, data, m_length);
+    m_to[m_count] = to;
+    m_vectors[m_count] = iovec{slot, m_length};
+    msghdr& h = m_headers[m_count].msg_hdr;
+    h = msghdr{};
+    h.msg_name = &m_to[m_count];
+    h.msg_namelen = toLength;
+    h.msg_iov = &m_vectors[m_count];
+    h.msg_iovlen = 1;
+    ++m_count;
+    return true;
+}
+
+int ReplyBatch::SendFrom(SocketCalls& calls, int fd, std::size_t first) {
+    return calls.SendMany(fd, m_headers.data() + first, static_cast<unsigned>(m_count - first), MSG_NOSIGNAL);
+}
