@@ -4,6 +4,9 @@
 
 #include <netinet/in.h>
 
+#include <vector>
+
+#include "endpoint/MessageObserver.h"
 #include "endpoint/Server.h"
 #include "endpoint/TimeClient.h"
 #include "names/dnscache.h"
@@ -74,6 +77,8 @@ public:
                         socklen_t fromLength);
 
     dnscache m_dnscache;
+    /// Told of every datagram from another host and every report; not owned.
+    std::vector<MessageObserver*> m_observers;
 
 private:
     EndpointOptions m_options;

@@ -67,6 +67,7 @@ void CNTPSocket::HandleDatagram(const CNTPTime& received, const unsigned char* d
     if (g_localAddress == 0) g_localAddress = GetLocalAddress(m_options.probeAddress);
     // Any length, so the own-address test comes first.
     if (from.sin_addr.s_addr == g_localAddress) return;
+    for (MessageObserver* observer : m_observers) observer->DatagramArrived(from.sin_addr.s_addr, length);
     if (!IsNTPLength(length)) {
         CServer::m_pSink->ShowText(kNotNTPLine);
         return;

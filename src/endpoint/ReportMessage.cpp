@@ -29,4 +29,5 @@ void CNTPSocket::ReportMessage(DWORD sender, const NTPPacket* packet) {
     ReportLines lines = FormatReport(number, sender, *packet, t4, names);
     for (std::string& line : lines) CServer::m_pSink->ShowText(std::move(line));
     CServer::m_pSink->MessageReceived();
+    for (MessageObserver* observer : m_observers) observer->MessageReported(number, sender, *packet, t4, names);
 }
