@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr UINT kMaxRepeat = 1000000000;
-constexpr UINT kMaxDelay = 60000;
 constexpr UINT_PTR kQueryTimer = 0;
 /// System commands keep their four low bits for the system's own use.
 constexpr UINT kSysCommandMask = 0xFFF0;
@@ -38,9 +36,9 @@ void CHoralithDlg::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_SERVER, m_ServerCombo);
     DDX_Control(pDX, IDC_LOG, m_LogList);
     DDX_Text(pDX, IDC_REPEAT, m_nRepeat);
-    DDV_MinMaxUInt(pDX, m_nRepeat, 1, kMaxRepeat);
+    DDV_MinMaxUInt(pDX, m_nRepeat, kMinRepeat, kMaxRepeat);
     DDX_Text(pDX, IDC_DELAY, m_nDelay);
-    DDV_MinMaxUInt(pDX, m_nDelay, 0, kMaxDelay);
+    DDV_MinMaxUInt(pDX, m_nDelay, kMinDelay, kMaxDelay);
     // The counters are output only: their read-only boxes may lag the members until the
     // next screen refresh, so reading them back could lose counts.
     if (!pDX->m_bSaveAndValidate) {
