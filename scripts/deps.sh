@@ -4,8 +4,9 @@
 # Packages needed to build Horalith (Qt's CMake files look for some of theirs with pkg-config).
 HORALITH_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev)
 # What the tests and benchmarks build with, the real NTP peers the tests start themselves,
-# and the font the dialog tests measure their captions with.
-HORALITH_TEST_PACKAGES=(libgtest-dev libbenchmark-dev chrony ntpsec-ntpdig fonts-dejavu-core)
+# the network namespaces the terminal tests run in, and the font the dialog tests measure
+# their captions with.
+HORALITH_TEST_PACKAGES=(libgtest-dev libbenchmark-dev chrony ntpsec-ntpdig iproute2 fonts-dejavu-core)
 # What the desktop program wants at run time beside Qt itself: its platform plugins
 # (input methods, desktop themes) and a font.
 HORALITH_RUN_PACKAGES=(qt6-qpa-plugins fonts-dejavu-core)

@@ -4,12 +4,22 @@
 #include <functional>
 
 #include "platform/Types.h"
+#include "run/RunSettings.h"
+
+class MessageObserver;
+
+/// What the command line asks of the window; the defaults open it as it always opens.
+struct WindowStart {
+    RunSettings run;                      ///< fills the server box, Repeat and Delay
+    bool query = false;                   ///< presses Query once the window is up
+    MessageObserver* record = nullptr;    ///< told of every message, when a record is kept
+};
 
 class CHoralithApp {
 public:
     /// `socketInit` checks that sockets can be used; tests replace it.
-    explicit CHoralithApp(std::function<bool()> socketInit);
-    CHoralithApp();
+    explicit CHoralithApp(std::function<bool()> socketInit, WindowStart start = {});
+    explicit CHoralithApp(WindowStart start = {});
 
     /// Shows "Windows sockets initialization failed." when sockets cannot be used;
     /// otherwise runs the main dialog until it closes. FALSE either way: the program ends.
@@ -17,4 +27,5 @@ public:
 
 private:
     std::function<bool()> m_socketInit;
+    WindowStart m_start;
 };

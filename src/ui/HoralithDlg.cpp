@@ -31,6 +31,16 @@ CHoralithDlg::CHoralithDlg(QWidget* pParent, const EndpointOptions& options)
 
 CHoralithDlg::~CHoralithDlg() = default;
 
+void CHoralithDlg::Prefill(const RunSettings& settings) {
+    m_nRepeat = settings.repeat;
+    m_nDelay = settings.delay;
+    // Binds the controls and shows the numbers; the window's opening shows them again.
+    UpdateData(FALSE);
+    if (!settings.server.empty()) m_ServerCombo.SetWindowText(settings.server);
+}
+
+void CHoralithDlg::AddMessageObserver(MessageObserver* observer) { m_NTPSocket.m_observers.push_back(observer); }
+
 void CHoralithDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_SERVER, m_ServerCombo);

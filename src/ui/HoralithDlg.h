@@ -9,6 +9,7 @@
 
 #include "endpoint/NTPSocket.h"
 #include "endpoint/dInterface.h"
+#include "run/RunSettings.h"
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
 
@@ -26,6 +27,11 @@ public:
     /// `options` moves the endpoint's port in tests; the program uses the defaults.
     explicit CHoralithDlg(QWidget* pParent = nullptr, const EndpointOptions& options = EndpointOptions{});
     ~CHoralithDlg() override;
+
+    /// Puts `settings` into the server box, Repeat and Delay; before the window opens.
+    void Prefill(const RunSettings& settings);
+    /// `observer` is told of every datagram and message the endpoint takes up; not owned.
+    void AddMessageObserver(MessageObserver* observer);
 
     /// Adds a line to the log; it is on screen within kScreenRefreshMs.
     void ShowText(std::string line) override;

@@ -22,6 +22,14 @@ UdpPeer::~UdpPeer() {
     if (m_fd >= 0) close(m_fd);
 }
 
+Datagram NtpBroadcast() {
+    Datagram packet(48, 0);
+    packet[0] = 0x1D;
+    packet[1] = 3;
+    packet[40] = 0xE0;
+    return packet;
+}
+
 unsigned short BoundPort(int fd) {
     sockaddr_in local{};
     socklen_t length = sizeof local;

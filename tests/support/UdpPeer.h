@@ -9,6 +9,9 @@
 
 using Datagram = std::vector<unsigned char>;
 
+/// A 48-byte NTP broadcast (mode 5, version 3, stratum 3) with a transmit time set.
+Datagram NtpBroadcast();
+
 /// The local port socket `fd` is bound to, in host byte order.
 unsigned short BoundPort(int fd);
 
