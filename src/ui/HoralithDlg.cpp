@@ -6,6 +6,7 @@
 
 #include "ui/AboutDlg.h"
 #include "ui/DataExchange.h"
+#include "ui/GraphWindow.h"
 #include "ui/MonotonicClock.h"
 #include "ui/Resource.h"
 #include "ui/Resources.h"
@@ -24,6 +25,7 @@ CHoralithDlg::CHoralithDlg(QWidget* pParent, const EndpointOptions& options)
       m_NTPSocket(options),
       m_nStartTime(0),
       m_hIcon(LoadIcon(IDR_MAINFRAME)) {
+    m_NTPSocket.m_observers.push_back(&m_plot);
     m_refreshTimer.setSingleShot(true);
     m_refreshTimer.setInterval(kScreenRefreshMs);
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { RefreshScreen(); });
@@ -61,6 +63,9 @@ void CHoralithDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CHoralithDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+
+    QAction* graph = GetSystemMenu()->addAction(tr("&Graph..."));
+    connect(graph, &QAction::triggered, this, [this] { OnGraph(); });
 
     const std::string aboutMenu = LoadResourceString(IDS_ABOUTBOX);
     if (!aboutMenu.empty()) {
@@ -111,6 +116,7 @@ void CHoralithDlg::OnQuery() {
     if (m_ServerCombo.FindStringExact(m_strServer) == CB_ERR) m_ServerCombo.AddString(m_strServer);
     m_nStartTime = CurrentMonotonicClock().Milliseconds();
     SetTimer(kQueryTimer, m_nDelay);
+    m_plot.Start();
 }
 
 void CHoralithDlg::OnTimer(UINT_PTR) {
@@ -129,6 +135,7 @@ void CHoralithDlg::OnTimer(UINT_PTR) {
 void CHoralithDlg::OnClear() {
     m_pendingLines.clear();
     m_LogList.ResetContent();
+    m_plot.Clear();
     KillTimer(kQueryTimer);
     m_nSent = 0;
     m_nReceived = 0;
@@ -136,6 +143,13 @@ void CHoralithDlg::OnClear() {
     if (m_nRepeat == 0) m_nRepeat = 1;
     UpdateData(FALSE);
     m_countersPending = false;
+}
+
+void CHoralithDlg::OnGraph() {
+    if (m_graph == nullptr) m_graph = new GraphWindow(m_plot, this);
+    m_graph->show();
+    m_graph->raise();
+    m_graph->activateWindow();
 }
 
 void CHoralithDlg::ShowText(std::string line) {

@@ -12,6 +12,9 @@
 #include "run/RunSettings.h"
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
+#include "ui/RunPlot.h"
+
+class GraphWindow;
 
 /// The log never holds more lines than this; each further line pushes the oldest out.
 constexpr int kMaxLogLines = 70;
@@ -50,10 +53,14 @@ protected:
 private:
     void OnQuery();
     void OnClear();
+    /// Opens the graph of the current run, or brings it to the front.
+    void OnGraph();
     /// Puts the log lines and counts that arrived since the last refresh on screen.
     void RefreshScreen();
     void ScheduleRefresh();
 
+    /// The current run's answers; before the endpoint, which reports to it.
+    RunPlot m_plot;
     CNTPSocket m_NTPSocket;
     std::string m_strServer;  ///< the server text taken by the last Query
     CComboBox m_ServerCombo;
@@ -72,4 +79,5 @@ private:
     /// A message was counted since the counters were last written.
     bool m_countersPending = false;
     QTimer m_refreshTimer;
+    GraphWindow* m_graph = nullptr;  ///< a child window, made when first opened
 };
