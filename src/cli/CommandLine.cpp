@@ -27,15 +27,15 @@ constexpr const char* kDescription =
 
 std::string Text(const QString& text) { return text.toStdString(); }
 
-/// The text of option `option` read as the dialog reads box `box`; the message the dialog
-/// would show when it does not take it.
+/// Reads `option` into `value` as the dialog reads its Repeat and Delay boxes. Nothing
+/// when the option is absent or taken; otherwise the dialog's message, after the option.
 std::optional<QString> ReadBounded(const QCommandLineParser& parser, const QCommandLineOption& option, UINT minVal,
                                    UINT maxVal, UINT& value) {
     if (!parser.isSet(option)) return std::nullopt;
     UINT read = 0;
-    const QString name = QStringLiteral("--") + option.names().last();
-    if (!ParseUInt(parser.value(option), read)) return name + QStringLiteral(": ") + QString::fromLatin1(kParseUIntMessage);
-    if (read < minVal || read > maxVal) return name + QStringLiteral(": ") + RangeMessage(minVal, maxVal);
+    const QString prefix = QStringLiteral("--") + option.names().last() + QStringLiteral(": ");
+    if (!ParseUInt(parser.value(option), read)) return prefix + QString::fromLatin1(kParseUIntMessage);
+    if (read < minVal || read > maxVal) return prefix + RangeMessage(minVal, maxVal);
     value = read;
     return std::nullopt;
 }
@@ -79,7 +79,8 @@ CommandLine ParseCommandLine(const QStringList& arguments, const char* version) 
     parser.addOptions({repeat, delay, query, terminal, record, help, versionOption});
     parser.addPositionalArgument("server", "The NTP server: a host name or IPv4 address.", "[server]");
 
-    const QString helpText = parser.helpText().replace(QString::fromLatin1(kNamePlaceholder), QString::fromLatin1(kProgram));
+    const QString helpText =
+        parser.helpText().replace(QString::fromLatin1(kNamePlaceholder), QString::fromLatin1(kProgram));
     const QString usage = helpText.section(QLatin1Char('\n'), 0, 0);
     if (!parser.parse(arguments)) return Refused(parser.errorText(), usage);
     if (parser.isSet(help)) return Printed(Text(helpText));
@@ -89,8 +90,11 @@ CommandLine ParseCommandLine(const QStringList& arguments, const char* version) 
 
     CommandLine command;
     CommandLineOptions& options = command.options;
-    if (const auto message = ReadBounded(parser, repeat, kMinRepeat, kMaxRepeat, options.run.repeat)) return Refused(*message);
-    if (const auto message = ReadBounded(parser, delay, kMinDelay, kMaxDelay, options.run.delay)) return Refused(*message);
+    // In the dialog's order: Repeat first.
+    if (const auto message = ReadBounded(parser, repeat, kMinRepeat, kMaxRepeat, options.run.repeat))
+        return Refused(*message);
+    if (const auto message = ReadBounded(parser, delay, kMinDelay, kMaxDelay, options.run.delay))
+        return Refused(*message);
     if (!servers.isEmpty()) options.run.server = Text(servers.first());
     options.query = parser.isSet(query);
     options.terminal = parser.isSet(terminal);

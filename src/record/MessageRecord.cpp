@@ -46,8 +46,8 @@ JsonObject Timestamp(const NTPTimestamp& wire) {
 JsonObject ClockTimestamp(const CNTPTime& reading) {
     std::int64_t seconds = 0;
     TruncateToInt64(reading.m_time, seconds);
-    const auto milliseconds =
-        static_cast<std::uint32_t>(std::lround((reading.m_time - static_cast<double>(seconds)) * kMillisecondsPerSecond));
+    const double fractionOfSecond = reading.m_time - static_cast<double>(seconds);
+    const auto milliseconds = static_cast<std::uint32_t>(std::lround(fractionOfSecond * kMillisecondsPerSecond));
     return Timestamp(static_cast<std::uint32_t>(seconds), milliseconds * kFractionPerMillisecond, reading);
 }
 

@@ -44,8 +44,9 @@ QString FiguresLine(const QString& name, const Statistics& figures) {
 }
 
 QString FiguresText(const RunTally& tally) {
-    return QStringLiteral("Answers: %1\n").arg(tally.Answers()) + FiguresLine(QStringLiteral("Offset"), tally.Offsets()) +
-           QLatin1Char('\n') + FiguresLine(QStringLiteral("Round-trip delay"), tally.Delays());
+    return QStringLiteral("Answers: %1\n").arg(tally.Answers()) +
+           FiguresLine(QStringLiteral("Offset"), tally.Offsets()) + QLatin1Char('\n') +
+           FiguresLine(QStringLiteral("Round-trip delay"), tally.Delays());
 }
 
 }  // namespace

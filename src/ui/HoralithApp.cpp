@@ -24,7 +24,8 @@ BOOL CHoralithApp::InitInstance() {
     dlg.Prefill(m_start.run);
     if (m_start.record != nullptr) dlg.AddMessageObserver(m_start.record);
     // Runs as soon as the dialog's own event loop does, that is once the window is up.
-    if (m_start.query) QTimer::singleShot(0, &dlg, [&dlg] { qobject_cast<QPushButton*>(dlg.GetDlgItem(IDC_QUERY))->click(); });
+    if (m_start.query)
+        QTimer::singleShot(0, &dlg, [&dlg] { qobject_cast<QPushButton*>(dlg.GetDlgItem(IDC_QUERY))->click(); });
     dlg.DoModal();
     return FALSE;
 }

@@ -16,6 +16,7 @@ const std::string kNoDisplay =
     std::string("horalith: no display to open its window on; without one run: xvfb-run -a ") + kProgram + "\n";
 const std::string kRepeatRange = "horalith: --repeat: Please enter an integer between 1 and 1000000000.\n";
 const std::string kDelayRange = "horalith: --delay: Please enter an integer between 0 and 60000.\n";
+const std::string kRepeatNumber = "horalith: --repeat: Please enter a positive integer.\n";
 
 struct InvocationCase {
     const char* what;
@@ -36,11 +37,12 @@ TEST(CommandLine, AnswersEachInvocation) {
         {"two servers", {"a.test", "b.test"}, 2, "", "horalith: more than one server given: a.test b.test\n" + kUsage},
         {"repeat 0", {"-n", "0", "ntp.test"}, 2, "", kRepeatRange},
         {"repeat above the range", {"--repeat", "1000000001"}, 2, "", kRepeatRange},
-        {"repeat beyond 32 bits", {"-n", "4294967296"}, 2, "", "horalith: --repeat: Please enter a positive integer.\n"},
-        {"repeat negative", {"-n", "-3"}, 2, "", "horalith: --repeat: Please enter a positive integer.\n"},
-        {"repeat empty", {"--repeat="}, 2, "", "horalith: --repeat: Please enter a positive integer.\n"},
+        {"repeat beyond 32 bits", {"-n", "4294967296"}, 2, "", kRepeatNumber},
+        {"repeat negative", {"-n", "-3"}, 2, "", kRepeatNumber},
+        {"repeat empty", {"--repeat="}, 2, "", kRepeatNumber},
         {"delay above the range", {"-t", "-d", "60001", "ntp.test"}, 2, "", kDelayRange},
-        {"delay not a whole number", {"--delay", "1e3"}, 2, "", "horalith: --delay: Please enter a positive integer.\n"},
+        {"delay not a whole number", {"--delay", "1e3"}, 2, "",
+         "horalith: --delay: Please enter a positive integer.\n"},
         {"repeat is read before delay", {"-d", "60001", "-n", "0"}, 2, "", kRepeatRange},
         {"record in a missing folder", {"-t", "-r", "/nonexistent-horalith/record.jsonl"}, 2, "",
          "horalith: cannot write the record to /nonexistent-horalith/record.jsonl: No such file or directory\n"},

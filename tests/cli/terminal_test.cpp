@@ -180,6 +180,7 @@ TEST(Terminal, ListensUntilASignalAndRecordsWhatArrived) {
         ASSERT_TRUE(WaitForLines(horalith, 1)) << horalith.Errors();
         {
             ScopedNamespaceEntry inside(ns);
+            ASSERT_TRUE(inside.Entered());
             UdpPeer peer("127.0.0.3");
             ASSERT_TRUE(peer.SendTo(Datagram(5, 'x'), "127.0.0.1", 123));
             ASSERT_TRUE(WaitForLines(horalith, 2)) << horalith.Output();

@@ -210,7 +210,8 @@ private slots:
         QTRY_COMPARE(d.Log()->count(), d.setupLines + 2 * 7 + 1);
 
         const QStringList lines = d.LogLines().mid(d.setupLines);
-        const QStringList records = QString::fromStdString(ReadFile(dir.path() + "/record.jsonl")).split('\n', Qt::SkipEmptyParts);
+        const QStringList records =
+            QString::fromStdString(ReadFile(dir.path() + "/record.jsonl")).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(records.size(), 3);
         for (int answer = 0; answer < 2; ++answer) {
             std::vector<std::string> report;
