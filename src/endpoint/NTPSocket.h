@@ -9,10 +9,12 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "endpoint/EndpointOptions.h"
 #include "endpoint/Globals.h"
 #include "endpoint/Lines.h"
+#include "endpoint/MessageObserver.h"
 #include "endpoint/Server.h"
 #include "endpoint/TimeClient.h"
 #include "names/HostLookups.h"
@@ -73,6 +75,10 @@ public:
     /// The address the system would send from towards `probeAddress`, or 0.
     static DWORD ProbeLocalAddress(const char* probeAddress);
 
+    /// Tells `observer` (not owned) of every datagram from another host and every report,
+    /// after the report's lines.
+    void AddObserver(MessageObserver* observer) { m_observers.push_back(observer); }
+
 private:
     /// Tests reach the receive path and the cache without a socket through this.
     friend struct EndpointTestAccess;
@@ -125,5 +131,6 @@ private:
     std::chrono::steady_clock::time_point m_ownNameWaitUntil{};
     DWORD m_ownNameAddress = 0;  ///< what the host name resolved to, once it did
     int m_lastSendError = 0;     ///< errno of the last failed send told, 0 after a success
+    std::vector<MessageObserver*> m_observers;
     std::chrono::steady_clock::time_point m_ownNameNextTry{};
 };

@@ -63,6 +63,7 @@ void CNTPSocket::HandleDatagram(const CNTPTime& received, const unsigned char* d
     if (localAddress == 0) localAddress = GetLocalAddress();
     // Any length, so the own-address test comes first.
     if (from.sin_addr.s_addr == localAddress) return;
+    for (MessageObserver* observer : m_observers) observer->DatagramArrived(from.sin_addr.s_addr, length);
     if (!IsNTPLength(length)) {
         CServer::m_pSink->ShowText(kNotNTPLine);
         return;

@@ -1,3 +1,7 @@
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "NTPSocket.h"
 #include "ntp/Report.h"
 #include "time/NTPClock.h"
@@ -6,14 +10,21 @@ int g_nMsgCount = 0;
 
 namespace {
 
-/// Names addresses through the endpoint's cache.
+/// Names addresses through the endpoint's cache, and keeps each answer, so that whoever
+/// asks again about this report (the observers) gets the very names its lines show.
 class CacheLookup : public NameLookup {
 public:
     explicit CacheLookup(dnscache& cache) : m_cache(cache) {}
-    std::string Lookup(DWORD address) override { return m_cache.LookupAddress(address); }
+    std::string Lookup(DWORD address) override {
+        for (const auto& [known, name] : m_answers)
+            if (known == address) return name;
+        m_answers.emplace_back(address, m_cache.LookupAddress(address));
+        return m_answers.back().second;
+    }
 
 private:
     dnscache& m_cache;
+    std::vector<std::pair<DWORD, std::string>> m_answers;  ///< at most the reference and the sender
 };
 
 }  // namespace
@@ -35,4 +46,5 @@ void CNTPSocket::ReportMessage(DWORD sender, const NTPPacket* packet, const CNTP
     ReportLines lines = FormatReport(number, sender, *packet, t4, names);
     for (std::string& line : lines) CServer::m_pSink->ShowText(std::move(line));
     CServer::m_pSink->MessageReceived();
+    for (MessageObserver* observer : m_observers) observer->MessageReported(number, sender, *packet, t4, names);
 }

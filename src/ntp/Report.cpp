@@ -3,9 +3,9 @@
 #include <arpa/inet.h>
 
 #include <climits>
-#include <cstring>
 
 #include "platform/AddressText.h"
+#include "ntp/MessageValues.h"
 #include "platform/NumberText.h"
 
 namespace {
@@ -23,19 +23,6 @@ constexpr int kStratumUnsynchronised = 16;
 /// 127.127.0.0/16 holds the pseudo-addresses of reference clocks, which have no names.
 constexpr std::uint32_t kReferenceClockNet = 0x7F7F0000U;
 constexpr std::uint32_t kReferenceClockMask = 0xFFFF0000U;
-
-/// The reference id as text: its characters at stratum 1, otherwise the named address,
-/// cut to the reference text's room.
-std::string ReferenceText(const NTPPacket& header, NameLookup& names) {
-    if (header.stratum == kStratumWithClockName) {
-        char text[sizeof header.ref_id + 1] = {};
-        std::memcpy(text, &header.ref_id, sizeof header.ref_id);
-        return text;
-    }
-    std::string text = ReferenceHasName(header) ? names.Lookup(header.ref_id) : DottedAddress(header.ref_id);
-    if (text.size() >= kReferenceTextBuffer) text.resize(kReferenceTextBuffer - 1);
-    return text;
-}
 
 /// `label` followed by the local date and time of `t`, copied out of Format's buffer.
 std::string TimeLine(const char* label, const CNTPTime& t) {
@@ -80,11 +67,11 @@ std::string HeaderLine(int messageNumber, const std::string& senderName, const N
     return Bounded(std::move(line));
 }
 
-std::string OffsetLine(const CNTPTime& offset, const CNTPTime& delay) {
+std::string OffsetLine(const OffsetAndDelay& values) {
     std::string line = "Offset=";
-    AppendFixed(line, offset.m_time, 3);
+    AppendFixed(line, values.offset, 3);
     line += ",Roundtrip delay=";
-    AppendFixed(line, delay.m_time, 4);
+    AppendFixed(line, values.delay, 4);
     return line;
 }
 
@@ -120,10 +107,8 @@ ReportLines FormatReport(int messageNumber, DWORD sender, const NTPPacket& heade
     std::string transmitLine = TimeLine("Xmt=", t3);
     std::string systemLine = TimeLine("Sys=", t4);
 
-    const CNTPTime offset = ((t2 - t1) + (t3 - t4)) / 2;
-    const CNTPTime delay = (t4 - t1) - (t3 - t2);
-
-    const std::string refid = ReferenceText(header, names);
+    const OffsetAndDelay values = ComputeOffsetAndDelay(header, t4);
+    const std::string refid = ReferenceName(header, names);
     const std::string senderName = names.Lookup(sender);
 
     return {
@@ -133,6 +118,6 @@ ReportLines FormatReport(int messageNumber, DWORD sender, const NTPPacket& heade
         std::move(receiveLine),
         std::move(transmitLine),
         std::move(systemLine),
-        OffsetLine(offset, delay),
+        OffsetLine(values),
     };
 }

@@ -6,6 +6,8 @@
 
 std::string CComboBox::GetWindowText() const { return m_combo->currentText().toStdString(); }
 
+void CComboBox::SetWindowText(const std::string& text) { m_combo->setEditText(QString::fromStdString(text)); }
+
 int CComboBox::FindStringExact(const std::string& text) const {
     const int index = m_combo->findText(QString::fromStdString(text), Qt::MatchFixedString);
     return index < 0 ? CB_ERR : index;

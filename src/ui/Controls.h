@@ -18,6 +18,8 @@ public:
 
     /// The text of the edit field.
     std::string GetWindowText() const;
+    /// Replaces the text of the edit field; the list stays as it is.
+    void SetWindowText(const std::string& text);
     /// Index of the item equal to `text` ignoring case, searching the whole list; CB_ERR if none.
     int FindStringExact(const std::string& text) const;
     /// Inserts `text` in its sorted place; its index.

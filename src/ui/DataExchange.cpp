@@ -3,29 +3,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
-#include <climits>
 #include <string>
 
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
 #include "ui/MessageBox.h"
-
-namespace {
-
-/// One unsigned number, blanks around it allowed, no sign, at most 32 bits.
-bool ParseUInt(const QString& text, UINT& value) {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty()) return false;
-    for (const QChar c : trimmed)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
-    bool ok = false;
-    const qulonglong parsed = trimmed.toULongLong(&ok);
-    if (!ok || parsed > UINT_MAX) return false;
-    value = static_cast<UINT>(parsed);
-    return true;
-}
-
-}  // namespace
 
 CDataExchange::CDataExchange(CDialog* pDlgWnd, BOOL bSaveAndValidate)
     : m_pDlgWnd(pDlgWnd), m_bSaveAndValidate(bSaveAndValidate) {}
@@ -69,8 +51,6 @@ void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value) {
 void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal) {
     if (pDX->m_bFailed || !pDX->m_bSaveAndValidate) return;
     if (value >= minVal && value <= maxVal) return;
-    const QString message =
-        QString::fromLatin1(kRangeUIntMessage).arg(QString::number(minVal), QString::number(maxVal));
-    AfxMessageBox(message.toStdString());
+    AfxMessageBox(RangeMessage(minVal, maxVal).toStdString());
     pDX->Fail();
 }

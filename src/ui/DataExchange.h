@@ -3,15 +3,12 @@
 /// validation messages the user sees when a box holds no valid value.
 
 #include "platform/Types.h"
+#include "run/RunSettings.h"
 
 class CDialog;
 class CComboBox;
 class CListBox;
 class QLineEdit;
-
-constexpr const char* kParseUIntMessage = "Please enter a positive integer.";
-/// %1 and %2 are replaced by the bounds.
-constexpr const char* kRangeUIntMessage = "Please enter an integer between %1 and %2.";
 
 /// One run of a dialog's data exchange. Once a field has failed, the later fields are
 /// neither read nor written.

@@ -4,19 +4,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <algorithm>
-#include <climits>
 #include <utility>
 #include <vector>
 
+#include "platform/TimerPeriod.h"
 #include "ui/DataExchange.h"
 #include "ui/Resource.h"
-
-namespace {
-
-/// The window timer's shortest period.
-constexpr UINT kTimerMinimum = 10;
-
-}  // namespace
 
 CDialog::CDialog(const DialogTemplate& dialogTemplate, QWidget* pParent)
     : QDialog(pParent), m_systemMenu(new QMenu(this)), m_timer(this) {
@@ -81,8 +74,7 @@ QWidget* CDialog::GetDlgItem(int nID) const {
 
 void CDialog::SetTimer(UINT_PTR nIDEvent, UINT nElapse) {
     m_nIDEvent = nIDEvent;
-    const UINT period = std::clamp<UINT>(nElapse, kTimerMinimum, INT_MAX);
-    m_timer.start(static_cast<int>(period));
+    m_timer.start(TimerPeriodMs(nElapse));
 }
 
 void CDialog::KillTimer(UINT_PTR) { m_timer.stop(); }

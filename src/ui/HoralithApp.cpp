@@ -1,5 +1,7 @@
 #include "HoralithApp.h"
 
+#include <QPushButton>
+#include <QTimer>
 #include <utility>
 
 #include "platform/SocketInit.h"
@@ -8,10 +10,10 @@
 #include "ui/Resource.h"
 #include "ui/Resources.h"
 
-CHoralithApp::CHoralithApp(std::function<bool()> socketInit, const EndpointOptions& options)
-    : m_socketInit(std::move(socketInit)), m_options(options) {}
+CHoralithApp::CHoralithApp(std::function<bool()> socketInit, WindowStart start, const EndpointOptions& options)
+    : m_socketInit(std::move(socketInit)), m_start(std::move(start)), m_options(options) {}
 
-CHoralithApp::CHoralithApp() : CHoralithApp([] { return AfxSocketInit(); }) {}
+CHoralithApp::CHoralithApp(WindowStart start) : CHoralithApp([] { return AfxSocketInit(); }, std::move(start)) {}
 
 BOOL CHoralithApp::InitInstance() {
     if (!m_socketInit()) {
@@ -20,6 +22,11 @@ BOOL CHoralithApp::InitInstance() {
         return FALSE;
     }
     CHoralithDlg dlg(nullptr, m_options);
+    dlg.Prefill(m_start.run);
+    if (m_start.record != nullptr) dlg.AddMessageObserver(m_start.record);
+    // Runs as soon as the dialog's own event loop does, that is once the window is up.
+    if (m_start.query)
+        QTimer::singleShot(0, &dlg, [&dlg] { qobject_cast<QPushButton*>(dlg.GetDlgItem(IDC_QUERY))->click(); });
     dlg.DoModal();
     return FALSE;
 }

@@ -5,13 +5,24 @@
 
 #include "endpoint/EndpointOptions.h"
 #include "platform/Types.h"
+#include "run/RunSettings.h"
+
+class MessageObserver;
+
+/// What the command line asks of the window; the defaults open it as it always opens.
+struct WindowStart {
+    RunSettings run;                      ///< fills the server box, Repeat and Delay
+    bool query = false;                   ///< presses Query once the window is up
+    MessageObserver* record = nullptr;    ///< told of every message, when a record is kept
+};
 
 class CHoralithApp {
 public:
-    /// `socketInit` checks that sockets can be used and `options` set up the dialog's
-    /// endpoint; tests replace both.
-    explicit CHoralithApp(std::function<bool()> socketInit, const EndpointOptions& options = EndpointOptions{});
-    CHoralithApp();
+    /// `socketInit` checks that sockets can be used, `start` is what the command line asks
+    /// of the window, and `options` set up the dialog's endpoint; tests replace them.
+    explicit CHoralithApp(std::function<bool()> socketInit, WindowStart start = {},
+                          const EndpointOptions& options = EndpointOptions{});
+    explicit CHoralithApp(WindowStart start = {});
 
     /// Shows "Windows sockets initialization failed." when sockets cannot be used;
     /// otherwise runs the main dialog until it closes. FALSE either way: the program ends.
@@ -22,6 +33,7 @@ public:
 
 private:
     std::function<bool()> m_socketInit;
+    WindowStart m_start;
     EndpointOptions m_options;
     bool m_startupFailed = false;
 };

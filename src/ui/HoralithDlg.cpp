@@ -6,14 +6,13 @@
 
 #include "ui/AboutDlg.h"
 #include "ui/DataExchange.h"
+#include "ui/GraphWindow.h"
 #include "ui/Resource.h"
 #include "ui/Resources.h"
 #include "ui/Templates.h"
 
 namespace {
 
-constexpr UINT kMaxRepeat = 1000000000;
-constexpr UINT kMaxDelay = 60000;
 constexpr UINT_PTR kQueryTimer = 0;
 /// System commands keep their four low bits for the system's own use.
 constexpr UINT kSysCommandMask = 0xFFF0;
@@ -23,9 +22,11 @@ constexpr UINT kSysCommandMask = 0xFFF0;
 CHoralithDlg::CHoralithDlg(QWidget* pParent, const EndpointOptions& options, MonotonicClock& monotonicClock)
     : CDialog(MainDialogTemplate(), pParent),
       m_monotonicClock(monotonicClock),
+      m_plot(monotonicClock),
       m_NTPSocket(options),
       m_nStartTime(0),
       m_hIcon(LoadIcon(IDR_MAINFRAME)) {
+    m_NTPSocket.AddObserver(&m_plot);
     m_refreshTimer.setSingleShot(true);
     m_refreshTimer.setInterval(kScreenRefreshMs);
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { RefreshScreen(); });
@@ -33,14 +34,24 @@ CHoralithDlg::CHoralithDlg(QWidget* pParent, const EndpointOptions& options, Mon
 
 CHoralithDlg::~CHoralithDlg() = default;
 
+void CHoralithDlg::Prefill(const RunSettings& settings) {
+    m_nRepeat = settings.repeat;
+    m_nDelay = settings.delay;
+    // Binds the controls and shows the numbers; the window's opening shows them again.
+    UpdateData(FALSE);
+    if (!settings.server.empty()) m_ServerCombo.SetWindowText(settings.server);
+}
+
+void CHoralithDlg::AddMessageObserver(MessageObserver* observer) { m_NTPSocket.AddObserver(observer); }
+
 void CHoralithDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_SERVER, m_ServerCombo);
     DDX_Control(pDX, IDC_LOG, m_LogList);
     DDX_Text(pDX, IDC_REPEAT, m_nRepeat);
-    DDV_MinMaxUInt(pDX, m_nRepeat, 1, kMaxRepeat);
+    DDV_MinMaxUInt(pDX, m_nRepeat, kMinRepeat, kMaxRepeat);
     DDX_Text(pDX, IDC_DELAY, m_nDelay);
-    DDV_MinMaxUInt(pDX, m_nDelay, 0, kMaxDelay);
+    DDV_MinMaxUInt(pDX, m_nDelay, kMinDelay, kMaxDelay);
     // The counters are output only: their read-only boxes may lag the members until the
     // next screen refresh, so reading them back could lose counts.
     if (!pDX->m_bSaveAndValidate) {
@@ -53,6 +64,9 @@ void CHoralithDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CHoralithDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+
+    QAction* graph = GetSystemMenu()->addAction(tr("&Graph..."));
+    connect(graph, &QAction::triggered, this, [this] { OnGraph(); });
 
     const std::string aboutMenu = LoadResourceString(IDS_ABOUTBOX);
     if (!aboutMenu.empty()) {
@@ -104,6 +118,7 @@ void CHoralithDlg::OnQuery() {
     m_nStartTime = m_monotonicClock.Milliseconds();
     m_NTPSocket.BeginRun(m_nDelay);
     SetTimer(kQueryTimer, m_nDelay);
+    m_plot.Start();
 }
 
 void CHoralithDlg::OnTimer(UINT_PTR) {
@@ -122,6 +137,7 @@ void CHoralithDlg::OnTimer(UINT_PTR) {
 void CHoralithDlg::OnClear() {
     m_pendingLines.clear();
     m_LogList.ResetContent();
+    m_plot.Clear();
     KillTimer(kQueryTimer);
     m_NTPSocket.StopRun();
     m_nSent = 0;
@@ -130,6 +146,13 @@ void CHoralithDlg::OnClear() {
     if (m_nRepeat == 0) m_nRepeat = 1;
     UpdateData(FALSE);
     m_countersPending = false;
+}
+
+void CHoralithDlg::OnGraph() {
+    if (m_graph == nullptr) m_graph = new GraphWindow(m_plot, this);
+    m_graph->show();
+    m_graph->raise();
+    m_graph->activateWindow();
 }
 
 void CHoralithDlg::ShowText(std::string line) {

@@ -10,8 +10,12 @@
 #include "endpoint/NTPSocket.h"
 #include "endpoint/dInterface.h"
 #include "platform/MonotonicClock.h"
+#include "run/RunSettings.h"
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
+#include "ui/RunPlot.h"
+
+class GraphWindow;
 
 /// The log never holds more lines than this; each further line pushes the oldest out.
 constexpr int kMaxLogLines = 70;
@@ -30,6 +34,11 @@ public:
                           MonotonicClock& monotonicClock = SteadyClock());
     ~CHoralithDlg() override;
 
+    /// Puts `settings` into the server box, Repeat and Delay; before the window opens.
+    void Prefill(const RunSettings& settings);
+    /// `observer` is told of every datagram and message the endpoint takes up; not owned.
+    void AddMessageObserver(MessageObserver* observer);
+
     /// Adds a line to the log; it is on screen within kScreenRefreshMs.
     void ShowText(std::string line) override;
     /// Counts a message; the counters are on screen within kScreenRefreshMs.
@@ -47,11 +56,15 @@ protected:
 private:
     void OnQuery();
     void OnClear();
+    /// Opens the graph of the current run, or brings it to the front.
+    void OnGraph();
     /// Puts the log lines and counts that arrived since the last refresh on screen.
     void RefreshScreen();
     void ScheduleRefresh();
 
     MonotonicClock& m_monotonicClock;
+    /// The current run's answers; before the endpoint, which reports to it.
+    RunPlot m_plot;
     CNTPSocket m_NTPSocket;
     std::string m_strServer;  ///< the server text taken by the last Query
     CComboBox m_ServerCombo;
@@ -70,4 +83,5 @@ private:
     /// A message was counted since the counters were last written.
     bool m_countersPending = false;
     QTimer m_refreshTimer;
+    GraphWindow* m_graph = nullptr;  ///< a child window, made when first opened
 };

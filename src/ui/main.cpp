@@ -1,10 +1,16 @@
-// Horalith: an interactive NTP test tool. The program lives exactly as long as its dialog.
+// Horalith: an interactive NTP test tool. Started without arguments the program lives
+// exactly as long as its dialog; its command line can fill the dialog, keep a record of
+// the messages, or run it in the terminal without a window.
 
 #include <QApplication>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
+#include "cli/CommandLine.h"
+#include "cli/TerminalRun.h"
+#include "record/Recorder.h"
 #include "ui/HoralithApp.h"
 #include "VersionInfo.h"
 
@@ -22,10 +28,35 @@ bool HaveDisplay() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (!HaveDisplay()) {
+    const CommandLine command = ParseCommandLine(ArgumentList(argc, argv), kProductVersion);
+    switch (command.outcome) {
+        case CommandLine::Outcome::Print:
+            std::fputs(command.text.c_str(), stdout);
+            return 0;
+        case CommandLine::Outcome::Refuse:
+            std::fputs(command.text.c_str(), stderr);
+            return kRefusedExitCode;
+        case CommandLine::Outcome::Run:
+            break;
+    }
+    const CommandLineOptions& options = command.options;
+    if (!options.terminal && !HaveDisplay()) {
         std::fprintf(stderr, "horalith: no display to open its window on; without one run: xvfb-run -a %s\n",
                      argv[0]);
         return 1;
+    }
+    std::unique_ptr<Recorder> record;
+    if (options.recordPath) {
+        std::string error;
+        record = Recorder::Open(*options.recordPath, error);
+        if (!record) {
+            std::fprintf(stderr, "horalith: %s\n", error.c_str());
+            return kRefusedExitCode;
+        }
+    }
+    if (options.terminal) {
+        QCoreApplication app(argc, argv);
+        return RunInTerminal(options.run, record.get());
     }
     QApplication app(argc, argv);
     // QApplication took the locale from the environment; numbers the program writes keep
@@ -33,7 +64,7 @@ int main(int argc, char* argv[]) {
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationVersion(QString::fromLatin1(kProductVersion));
     QGuiApplication::setDesktopFileName(QStringLiteral("horalith"));
-    CHoralithApp theApp;
+    CHoralithApp theApp(WindowStart{options.run, options.query, record.get()});
     theApp.InitInstance();
     return theApp.ExitCode();
 }

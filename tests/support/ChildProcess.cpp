@@ -15,27 +15,46 @@
 
 extern char** environ;
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
+namespace {
+
+constexpr int kPollMs = 20;
+
+/// A new empty file for a child's output; its descriptor, or -1.
+int OutputFile(std::string& path) {
     char pattern[] = "/tmp/horalith-child-XXXXXX";
-    const int out = mkstemp(pattern);
+    const int fd = mkstemp(pattern);
+    if (fd >= 0) path = pattern;
+    return fd;
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, ErrorOutput errors) {
+    const int out = OutputFile(m_outputPath);
     if (out < 0) return;
-    m_outputPath = pattern;
+    const int err = errors == ErrorOutput::Apart ? OutputFile(m_errorsPath) : out;
+    if (err < 0) {
+        close(out);
+        return;
+    }
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out, STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO);
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
     if (posix_spawnp(&m_pid, args[0], &actions, nullptr, args.data(), environ) != 0) m_pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(out);
+    if (err != out) close(err);
 }
 
 ChildProcess::~ChildProcess() {
     Stop();
-    if (!m_outputPath.empty()) unlink(m_outputPath.c_str());
+    for (const std::string& path : {m_outputPath, m_errorsPath})
+        if (!path.empty()) unlink(path.c_str());
 }
 
 bool ChildProcess::Finished() {
@@ -47,22 +66,27 @@ bool ChildProcess::Finished() {
     return true;
 }
 
-std::string ChildProcess::Output() const {
-    std::ifstream in(m_outputPath);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+bool ChildProcess::WaitForExit(int timeoutMs) {
+    for (int waited = 0; waited < timeoutMs && !Finished(); waited += kPollMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    return Finished();
+}
+
+std::string ChildProcess::Output() const { return ReadFile(m_outputPath); }
+
+std::string ChildProcess::Errors() const { return ReadFile(m_errorsPath); }
+
+void ChildProcess::Signal(int signal) {
+    if (m_pid > 0) kill(m_pid, signal);
 }
 
 void ChildProcess::Stop() {
     if (m_pid <= 0) return;
     kill(m_pid, SIGTERM);
-    for (int i = 0; i < 100 && !Finished(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (m_pid > 0) {
-        kill(m_pid, SIGKILL);
-        waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-    }
+    if (WaitForExit(2000)) return;
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
 }
 
 TempDir::TempDir() {
@@ -73,4 +97,11 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ignored;
     if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }

@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <optional>
+
+#include "NetworkNamespace.h"
 
 bool AnswersNTP(const std::string& address, unsigned short port, int timeoutMs) {
     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -27,7 +30,7 @@ bool AnswersNTP(const std::string& address, unsigned short port, int timeoutMs) 
     return answered;
 }
 
-ChronydServer::ChronydServer(const std::string& address, unsigned short port) {
+ChronydServer::ChronydServer(const std::string& address, unsigned short port, const NetworkNamespace* ns) {
     if (m_dir.path().empty()) {
         error = "no temporary folder";
         return;
@@ -44,14 +47,16 @@ ChronydServer::ChronydServer(const std::string& address, unsigned short port) {
             << "pidfile " << m_dir.path() << "/chronyd.pid\n"
             << "logdir " << m_dir.path() << "\n";
     }
-    m_process = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"chronyd", "-d", "-x", "-u", "root", "-f", config});
+    const std::vector<std::string> command = {"chronyd", "-d", "-x", "-u", "root", "-f", config};
+    m_process = std::make_unique<ChildProcess>(ns != nullptr ? ns->Inside(command) : command);
     if (!m_process->Started()) {
         error = "chronyd could not be started";
         return;
     }
     for (int attempt = 0; attempt < 50 && !m_running; ++attempt) {
         if (m_process->Finished()) break;
+        std::optional<ScopedNamespaceEntry> inside;
+        if (ns != nullptr) inside.emplace(*ns);
         m_running = AnswersNTP(address, port, 200);
     }
     if (!m_running) error = "chronyd does not answer: " + m_process->Output();

@@ -6,11 +6,14 @@
 
 #include "ChildProcess.h"
 
+class NetworkNamespace;
+
 class ChronydServer {
 public:
     /// Starts chronyd (stratum 8 from its local clock, never touching the system clock) and
     /// waits until it answers an NTP request. Stopped by its PID when the object goes.
-    ChronydServer(const std::string& address, unsigned short port);
+    /// With `ns` it runs, and is asked, inside that namespace.
+    ChronydServer(const std::string& address, unsigned short port, const NetworkNamespace* ns = nullptr);
     ~ChronydServer();
 
     bool Running() const { return m_running; }

@@ -19,6 +19,14 @@ UdpPeer::~UdpPeer() {
     if (m_fd >= 0) close(m_fd);
 }
 
+Datagram NtpBroadcast() {
+    Datagram packet(48, 0);
+    packet[0] = 0x1D;
+    packet[1] = 3;
+    packet[40] = 0xE0;
+    return packet;
+}
+
 unsigned short UdpPeer::Port() const { return BoundPort(m_fd); }
 
 bool UdpPeer::SendTo(const Datagram& datagram, const std::string& address, unsigned short port) {

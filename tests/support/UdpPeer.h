@@ -11,6 +11,8 @@
 
 using Datagram = std::vector<unsigned char>;
 
+/// A 48-byte NTP broadcast (mode 5, version 3, stratum 3) with a transmit time set.
+Datagram NtpBroadcast();
 
 class UdpPeer {
 public:

@@ -63,6 +63,13 @@ void DialogDriver::Press(Qt::Key key) {
     QTest::keyClick(focus != nullptr ? focus : &dlg, key);
 }
 
+void DialogDriver::StartRun(const QString& server, const QString& repeat, const QString& delay) {
+    TypeServer(server);
+    Type(IDC_REPEAT, repeat);
+    Type(IDC_DELAY, delay);
+    Click(IDC_QUERY);
+}
+
 QComboBox* DialogDriver::Server() const { return qobject_cast<QComboBox*>(dlg.GetDlgItem(IDC_SERVER)); }
 
 QStringList DialogDriver::ServerList() const {

@@ -36,6 +36,8 @@ public:
     void Click(int id);
     /// Presses `key` on whatever has the keyboard focus in the dialog.
     void Press(Qt::Key key);
+    /// Types a server, Repeat and Delay and clicks Query.
+    void StartRun(const QString& server, const QString& repeat, const QString& delay);
 
     QComboBox* Server() const;
     QStringList ServerList() const;

@@ -3,6 +3,7 @@
 /// that failed.
 
 int RunDialogTests(int argc, char** argv);
+int RunGraphTests(int argc, char** argv);
 int RunLogTests(int argc, char** argv);
 int RunQueryRunTests(int argc, char** argv);
 int RunStartupTests(int argc, char** argv);

@@ -1,6 +1,8 @@
 // Query runs against a real NTP server (chronyd on 127.0.0.5, port 123): requests,
 // counters and log, Clear, the elapsed time and the validation message during a run.
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QListWidget>
 #include <QTest>
 #include <memory>
@@ -9,8 +11,11 @@
 #include "FakeMonotonicClock.h"
 #include "ModalWatcher.h"
 #include "UiTests.h"
+#include "record/Recorder.h"
+#include "support/ChildProcess.h"
 #include "support/Chronyd.h"
 #include "support/FakeClock.h"
+#include "support/RecordCheck.h"
 #include "support/UdpPeer.h"
 #include "ui/Resource.h"
 
@@ -21,35 +26,13 @@ constexpr int kRunTimeoutMs = 20000;
 
 int Number(const DialogDriver& d, int id) { return d.Text(id).toInt(); }
 
-/// Starts a run of `repeat` requests, `delay` ms apart, to `server`.
-void StartRun(DialogDriver& d, const QString& server, const QString& repeat, const QString& delay) {
-    d.TypeServer(server);
-    d.Type(IDC_REPEAT, repeat);
-    d.Type(IDC_DELAY, delay);
-    d.Click(IDC_QUERY);
-}
-
-/// A 48-byte NTP broadcast (mode 5, version 3) with a transmit time set.
-Datagram Broadcast() {
-    Datagram packet(48, 0);
-    packet[0] = 0x1D;
-    packet[1] = 3;
-    packet[40] = 0xE0;
-    return packet;
-}
-
 }  // namespace
 
 class QueryRunTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
-        m_chronyd = std::make_unique<ChronydServer>(kServer, 123);
-        QVERIFY2(m_chronyd->Running(), m_chronyd->error.c_str());
-    }
-
-    void cleanupTestCase() { m_chronyd.reset(); }
+    void initTestCase() { QVERIFY2(m_chronyd.Running(), m_chronyd.error.c_str()); }
 
     void runSendsExactlyRepeatRequests_data() {
         QTest::addColumn<int>("repeat");
@@ -62,7 +45,7 @@ private slots:
         QFETCH(int, repeat);
         DialogDriver d;
         const QStringList setup = d.LogLines();
-        StartRun(d, kServer, QString::number(repeat), "0");
+        d.StartRun(kServer, QString::number(repeat), "0");
         // Query itself sends nothing: the first request goes one delay later.
         QCOMPARE(Number(d, IDC_SENT), 0);
         QVERIFY(d.dlg.IsTimerRunning());
@@ -89,7 +72,7 @@ private slots:
 
     void sentCountsAttemptsToAnUnknownName() {
         DialogDriver d;
-        StartRun(d, "nowhere.test", "2", "0");
+        d.StartRun("nowhere.test", "2", "0");
         QTRY_VERIFY(!d.dlg.IsTimerRunning());
         QCOMPARE(Number(d, IDC_SENT), 2);
         QCOMPARE(Number(d, IDC_RECEIVED), 0);
@@ -101,7 +84,7 @@ private slots:
         d.resolver.SetSilent(true);
         QElapsedTimer clock;
         clock.start();
-        StartRun(d, "silent.test", "2", "1000");
+        d.StartRun("silent.test", "2", "1000");
         // Each tick's request gives up one delay after its tick; the window answers meanwhile.
         QTRY_COMPARE_WITH_TIMEOUT(d.LogLines().mid(d.setupLines),
                                   (QStringList{"Couldn't determine address", "Couldn't determine address"}), 5000);
@@ -109,7 +92,7 @@ private slots:
         QCOMPARE(Number(d, IDC_SENT), 2);
 
         // Clear during a run acts at once, and the request waiting for its name is dropped.
-        StartRun(d, "silent.test", "5", "300");
+        d.StartRun("silent.test", "5", "300");
         QTRY_COMPARE(Number(d, IDC_SENT), 3);
         clock.restart();
         d.Click(IDC_CLEAR);
@@ -124,10 +107,10 @@ private slots:
         DialogDriver d(monotonic);
         // Requests to a name that does not resolve keep the run going without answers, so
         // the counts come only from the three broadcasts below.
-        StartRun(d, "nowhere.test", "1000", "0");
+        d.StartRun("nowhere.test", "1000", "0");
         monotonic.now += 1000;
         UdpPeer peer("127.0.0.6");
-        for (int i = 0; i < 3; ++i) QVERIFY(peer.SendTo(Broadcast(), "127.0.0.1", kTestPort));
+        for (int i = 0; i < 3; ++i) QVERIFY(peer.SendTo(NtpBroadcast(), "127.0.0.1", kTestPort));
         QTRY_COMPARE(d.Text(IDC_RECEIVED), QString("3"));
         QTRY_VERIFY(Number(d, IDC_SENT) > 0);
         const int sent = Number(d, IDC_SENT);
@@ -148,7 +131,7 @@ private slots:
 
     void clearAfterTheLastRequestLeavesARepeatOfOne() {
         DialogDriver d;
-        StartRun(d, kServer, "2", "400");
+        d.StartRun(kServer, "2", "400");
         QTRY_COMPARE_WITH_TIMEOUT(d.Text(IDC_REPEAT), QString("0"), kRunTimeoutMs);
         QVERIFY(d.dlg.IsTimerRunning());  // the tick that ends the run is still to come
         d.Click(IDC_CLEAR);
@@ -169,7 +152,7 @@ private slots:
         FakeClock wall(2030, 6, 1, 12, 0, 0, 0);
         FakeMonotonicClock monotonic;
         DialogDriver d(monotonic, wall);
-        StartRun(d, kServer, "3", "0");
+        d.StartRun(kServer, "3", "0");
         // Two seconds pass while the wall clock is set back by a day.
         monotonic.now += 2500;
         wall.Set(2030, 5, 31, 12, 0, 2, 500);
@@ -178,7 +161,7 @@ private slots:
         QCOMPARE(d.Text(IDC_RECVPERSEC), QString("1"));
 
         // A reply within the same second as a new Query keeps the rate it had.
-        StartRun(d, kServer, "1", "0");
+        d.StartRun(kServer, "1", "0");
         QTRY_COMPARE_WITH_TIMEOUT(Number(d, IDC_RECEIVED), 4, kRunTimeoutMs);
         QCOMPARE(d.Text(IDC_ELAPSED), QString("0"));
         QCOMPARE(d.Text(IDC_RECVPERSEC), QString("1"));
@@ -197,7 +180,7 @@ private slots:
         }
         UdpPeer peer("127.0.0.6");
         QVERIFY2(peer.Bound(), peer.error.c_str());
-        QVERIFY(peer.SendTo(Broadcast(), "127.0.0.1", kTestPort));
+        QVERIFY(peer.SendTo(NtpBroadcast(), "127.0.0.1", kTestPort));
         QTRY_COMPARE(Number(d, IDC_RECEIVED), 1);
         QCOMPARE(d.Text(IDC_ELAPSED), QString("4"));
         QCOMPARE(d.Text(IDC_RECVPERSEC), QString("0"));
@@ -206,7 +189,7 @@ private slots:
 
     void aRefusedQueryLeavesTheRunGoingUnderItsMessage() {
         DialogDriver d;
-        StartRun(d, kServer, "100000", "0");
+        d.StartRun(kServer, "100000", "0");
         QTRY_VERIFY_WITH_TIMEOUT(Number(d, IDC_RECEIVED) >= 1, kRunTimeoutMs);
         const int interval = 10;
 
@@ -236,8 +219,35 @@ private slots:
         d.Click(IDC_CLEAR);
     }
 
+    void recordsWhatTheLogShows() {
+        ScopedTimeZone utc("UTC0");
+        TempDir dir;
+        std::string error;
+        const std::unique_ptr<Recorder> record = Recorder::Open(dir.path() + "/record.jsonl", error);
+        QVERIFY2(record != nullptr, error.c_str());
+        DialogDriver d;
+        d.dlg.AddMessageObserver(record.get());
+        d.StartRun(kServer, "2", "0");
+        QTRY_COMPARE_WITH_TIMEOUT(Number(d, IDC_RECEIVED), 2, kRunTimeoutMs);
+        UdpPeer peer("127.0.0.6");
+        QVERIFY(peer.SendTo(Datagram(3, 0), "127.0.0.1", kTestPort));
+        QTRY_COMPARE(d.Log()->count(), d.setupLines + 2 * 7 + 1);
+
+        const QStringList lines = d.LogLines().mid(d.setupLines);
+        const QStringList records =
+            QString::fromStdString(ReadFile(dir.path() + "/record.jsonl")).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(records.size(), 3);
+        for (int answer = 0; answer < 2; ++answer) {
+            std::vector<std::string> report;
+            for (const QString& line : lines.mid(7 * answer, 7)) report.push_back(line.toStdString());
+            QCOMPARE(RecordDisagreement(records[answer].toStdString(), report), std::string());
+        }
+        QCOMPARE(lines.last(), QString("Non NTP data received"));
+        QCOMPARE(QJsonDocument::fromJson(records[2].toUtf8()).object().value("kind").toString(), QString("non-ntp"));
+    }
+
 private:
-    std::unique_ptr<ChronydServer> m_chronyd;
+    ChronydServer m_chronyd{kServer, 123};  ///< for as long as the test object lives
 };
 
 int RunQueryRunTests(int argc, char** argv) {

@@ -1,6 +1,9 @@
-// Start-up: the socket check's failure message and exit status 1, and a normal start
-// that lives as long as its dialog and ends with 0.
+// Start-up: the socket check's failure message and exit status 1, a normal start that
+// lives as long as its dialog and ends with 0, and a start with the command line's values.
 #include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 
@@ -8,6 +11,27 @@
 #include "UiTests.h"
 #include "support/FakeResolver.h"
 #include "ui/HoralithApp.h"
+#include "ui/HoralithDlg.h"
+#include "ui/Resource.h"
+
+namespace {
+
+constexpr int kRunTimeoutMs = 20000;
+
+}  // namespace
+
+namespace {
+
+/// The dialog's endpoint with `resolver`, which names this machine 127.0.0.1.
+EndpointOptions FakeNames(FakeResolver& resolver, DWORD& localAddress) {
+    resolver.AddAddress(resolver.hostName, "127.0.0.1");
+    EndpointOptions options;
+    options.resolver = &resolver;
+    options.localAddress = &localAddress;
+    return options;
+}
+
+}  // namespace
 
 class StartupTest : public QObject {
     Q_OBJECT
@@ -30,18 +54,45 @@ private slots:
 
     void runsTheDialogUntilItCloses() {
         FakeResolver resolver;
-        resolver.AddAddress(resolver.hostName, "127.0.0.1");
         DWORD localAddress = 0;
-        EndpointOptions options;
-        options.resolver = &resolver;
-        options.localAddress = &localAddress;
-        CHoralithApp app([] { return true; }, options);
+        CHoralithApp app([] { return true; }, WindowStart{}, FakeNames(resolver, localAddress));
         ModalWatcher watcher([](QWidget* window) { QTest::keyClick(window, Qt::Key_Escape); });
         QCOMPARE(app.InitInstance(), FALSE);
         QCOMPARE(watcher.titles, QStringList{"Horalith"});
         QCOMPARE(app.ExitCode(), 0);
         for (QWidget* window : QApplication::topLevelWidgets())
             QVERIFY(window->findChild<QListWidget*>() == nullptr || !window->isVisible());
+    }
+
+    void startsWithTheCommandLineValuesAndPressesQuery() {
+        FakeResolver resolver;
+        DWORD localAddress = 0;
+        CHoralithApp app([] { return true; }, WindowStart{{"nowhere.test", 7, 25}, true, nullptr},
+                         FakeNames(resolver, localAddress));
+        QString server, delay;
+        QStringList listed;
+        QElapsedTimer waited;
+        waited.start();
+        ModalWatcher watcher([&](QWidget* window) {
+            auto* dlg = dynamic_cast<CHoralithDlg*>(window);
+            if (dlg == nullptr) return;
+            const auto text = [dlg](int id) { return qobject_cast<QLineEdit*>(dlg->GetDlgItem(id))->text(); };
+            auto* combo = qobject_cast<QComboBox*>(dlg->GetDlgItem(IDC_SERVER));
+            if (server.isEmpty()) {
+                server = combo->currentText();
+                delay = text(IDC_DELAY);
+            }
+            // Query was pressed: the server went into the list and Repeat requests went out.
+            if (text(IDC_SENT) == "7" || waited.elapsed() > kRunTimeoutMs) {
+                for (int i = 0; i < combo->count(); ++i) listed << combo->itemText(i);
+                listed << text(IDC_SENT);
+                QTest::keyClick(window, Qt::Key_Escape);
+            }
+        });
+        QCOMPARE(app.InitInstance(), FALSE);
+        QCOMPARE(server, QString("nowhere.test"));
+        QCOMPARE(delay, QString("25"));
+        QCOMPARE(listed, (QStringList{"nowhere.test", "7"}));
     }
 };
 

@@ -1,0 +1,64 @@
+# Shared by the screenshot scripts: Horalith and a real chronyd in two network namespaces
+# of their own, joined by a veth pair, so the program has port 123 to itself and no name
+# lookup leaves the machine. Sourced from the repository's top folder; needs root.
+#   lab_start BUILD_DIR       installs what is missing, finds the program built in BUILD_DIR
+#                             ($lab_program) and sets both up; all is removed at exit
+#   lab_shoot PNG <<'DRIVE'   runs the script on its input under Xvfb in the program's
+#                             namespace, with the program as $1 and the file to write the
+#                             picture to as $2, then copies that picture to PNG
+# Inside, the server is named ntp.lab.
+source scripts/deps.sh
+
+lab_client=horalith-shot-client
+lab_server=horalith-shot-server
+lab_work=$(mktemp -d)
+lab_chronyd_pid=
+
+lab_cleanup() {
+    [ -n "$lab_chronyd_pid" ] && kill "$lab_chronyd_pid" 2>/dev/null || true
+    ip netns del "$lab_client" 2>/dev/null || true
+    ip netns del "$lab_server" 2>/dev/null || true
+    rm -rf "/etc/netns/$lab_client" "$lab_work"
+}
+
+lab_start() {
+    ensure_packages xvfb xauth xdotool imagemagick chrony iproute2
+    lab_program="$(realpath "$1")/src/ui/horalith"
+    [ -x "$lab_program" ] || { echo "No program at $lab_program: build it first" >&2; exit 1; }
+    trap lab_cleanup EXIT
+    # Two hosts on a benchmarking network (198.18.0.0/15), reachable only from each other.
+    ip netns add "$lab_client"
+    ip netns add "$lab_server"
+    ip link add hl-shot0 netns "$lab_client" type veth peer name hl-shot1 netns "$lab_server"
+    ip -n "$lab_client" addr add 198.18.0.1/24 dev hl-shot0
+    ip -n "$lab_server" addr add 198.18.0.2/24 dev hl-shot1
+    for ns in "$lab_client" "$lab_server"; do ip -n "$ns" link set lo up; done
+    ip -n "$lab_client" link set hl-shot0 up
+    ip -n "$lab_server" link set hl-shot1 up
+    ip -n "$lab_client" route add 224.0.0.0/4 dev hl-shot0
+
+    # Names for the program: the server and this host from a hosts file, nothing from DNS.
+    mkdir -p "/etc/netns/$lab_client"
+    printf 'nameserver 127.0.0.1\n' >"/etc/netns/$lab_client/resolv.conf"
+    printf '127.0.0.1 localhost\n198.18.0.1 %s\n198.18.0.2 ntp.lab\n' "$(hostname)" >"/etc/netns/$lab_client/hosts"
+
+    cat >"$lab_work/chrony.conf" <<CONF
+bindaddress 198.18.0.2
+allow 198.18.0.0/24
+local stratum 8
+cmdport 0
+driftfile $lab_work/drift
+pidfile $lab_work/chronyd.pid
+logdir $lab_work
+CONF
+    ip netns exec "$lab_server" chronyd -d -x -u root -f "$lab_work/chrony.conf" >"$lab_work/chronyd.log" 2>&1 &
+    lab_chronyd_pid=$!
+}
+
+lab_shoot() {
+    { echo 'set -euo pipefail'; cat; } >"$lab_work/drive.sh"
+    ip netns exec "$lab_client" xvfb-run -a -s "-screen 0 1024x768x24" \
+        bash "$lab_work/drive.sh" "$lab_program" "$lab_work/shot.png"
+    cp "$lab_work/shot.png" "$1"
+    echo "$1 written"
+}

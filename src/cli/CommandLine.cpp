@@ -1,0 +1,103 @@
+#include "CommandLine.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+constexpr const char* kProgram = "horalith";
+/// What QCommandLineParser puts in the usage line when no application object names the program.
+constexpr const char* kNamePlaceholder = "<executable_name>";
+
+constexpr const char* kDescription =
+    "Horalith: an interactive NTP (version 3) test tool. Without options it opens its window.\n"
+    "\n"
+    "A server fills the window's server box, -n and -d its Repeat and Delay, and -q presses\n"
+    "Query. With -t there is no window: Horalith sends Repeat requests to the server, one\n"
+    "Delay apart (the first one Delay after the start), prints every line the window's log\n"
+    "would show as it comes, waits one more Delay (at least 1 s) for late answers and prints\n"
+    "one summary line. Without a server it only listens and prints what arrives. Ctrl+C or\n"
+    "SIGTERM end it early, with the summary.\n"
+    "\n"
+    "An answer is a server-mode message that arrives while the run lasts. Exit status: 0 when\n"
+    "there were at least as many answers as requests, 1 when there were fewer, 2 for a command\n"
+    "line or record file that is refused.\n"
+    "\n"
+    "The record (-r) gets one JSON object per line for each message the log reports and for\n"
+    "each \"Non NTP data received\"; an existing file is appended to.";
+
+std::string Text(const QString& text) { return text.toStdString(); }
+
+/// Reads `option` into `value` as the dialog reads its Repeat and Delay boxes. Nothing
+/// when the option is absent or taken; otherwise the dialog's message, after the option.
+std::optional<QString> ReadBounded(const QCommandLineParser& parser, const QCommandLineOption& option, UINT minVal,
+                                   UINT maxVal, UINT& value) {
+    if (!parser.isSet(option)) return std::nullopt;
+    UINT read = 0;
+    const QString prefix = QStringLiteral("--") + option.names().last() + QStringLiteral(": ");
+    if (!ParseUInt(parser.value(option), read)) return prefix + QString::fromLatin1(kParseUIntMessage);
+    if (read < minVal || read > maxVal) return prefix + RangeMessage(minVal, maxVal);
+    value = read;
+    return std::nullopt;
+}
+
+CommandLine Refused(const QString& message, const QString& usage = QString()) {
+    CommandLine refused;
+    refused.outcome = CommandLine::Outcome::Refuse;
+    refused.text = Text(QString::fromLatin1(kProgram) + QStringLiteral(": ") + message + QLatin1Char('\n'));
+    if (!usage.isEmpty()) refused.text += Text(usage + QLatin1Char('\n'));
+    return refused;
+}
+
+CommandLine Printed(std::string text) {
+    CommandLine printed;
+    printed.outcome = CommandLine::Outcome::Print;
+    printed.text = std::move(text);
+    return printed;
+}
+
+}  // namespace
+
+QStringList ArgumentList(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+CommandLine ParseCommandLine(const QStringList& arguments, const char* version) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromLatin1(kDescription));
+    const QCommandLineOption repeat({"n", "repeat"}, "Requests in a run, 1 to 1000000000 (default 1).", "N");
+    const QCommandLineOption delay({"d", "delay"},
+                                   "Milliseconds between requests, 0 to 60000 (default 0; the timer ticks at least "
+                                   "every 10 ms).",
+                                   "MS");
+    const QCommandLineOption query({"q", "query"}, "Press Query once the window is up.");
+    const QCommandLineOption terminal({"t", "terminal"}, "No window: print the log's lines and a summary.");
+    const QCommandLineOption record({"r", "record"}, "Append one JSON line per message to FILE.", "FILE");
+    const QCommandLineOption help({"h", "help"}, "Show this help and end.");
+    const QCommandLineOption versionOption({"v", "version"}, "Show the version and end.");
+    parser.addOptions({repeat, delay, query, terminal, record, help, versionOption});
+    parser.addPositionalArgument("server", "The NTP server: a host name or IPv4 address.", "[server]");
+
+    const QString helpText =
+        parser.helpText().replace(QString::fromLatin1(kNamePlaceholder), QString::fromLatin1(kProgram));
+    const QString usage = helpText.section(QLatin1Char('\n'), 0, 0);
+    if (!parser.parse(arguments)) return Refused(parser.errorText(), usage);
+    if (parser.isSet(help)) return Printed(Text(helpText));
+    if (parser.isSet(versionOption)) return Printed(std::string(kProgram) + ' ' + version + '\n');
+    const QStringList servers = parser.positionalArguments();
+    if (servers.size() > 1) return Refused(QStringLiteral("more than one server given: ") + servers.join(' '), usage);
+
+    CommandLine command;
+    CommandLineOptions& options = command.options;
+    // In the dialog's order: Repeat first.
+    if (const auto message = ReadBounded(parser, repeat, kMinRepeat, kMaxRepeat, options.run.repeat))
+        return Refused(*message);
+    if (const auto message = ReadBounded(parser, delay, kMinDelay, kMaxDelay, options.run.delay))
+        return Refused(*message);
+    if (!servers.isEmpty()) options.run.server = Text(servers.first());
+    options.query = parser.isSet(query);
+    options.terminal = parser.isSet(terminal);
+    if (parser.isSet(record)) options.recordPath = Text(parser.value(record));
+    return command;
+}

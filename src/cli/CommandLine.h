@@ -1,0 +1,40 @@
+#pragma once
+/// The program's command line: horalith [options] [server].
+
+#include <QStringList>
+#include <optional>
+#include <string>
+
+#include "run/RunSettings.h"
+
+/// What a command line that is run asks for.
+struct CommandLineOptions {
+    RunSettings run;  ///< the server, Repeat and Delay; the dialog's own values where not given
+    bool query = false;     ///< press Query once the window is up
+    bool terminal = false;  ///< no window: the log's lines go to standard output
+    std::optional<std::string> recordPath;  ///< where the record is appended, when one is kept
+};
+
+/// The exit status of a command line that is refused.
+constexpr int kRefusedExitCode = 2;
+
+struct CommandLine {
+    enum class Outcome {
+        Run,     ///< run with `options`
+        Print,   ///< print `text` on standard output and end with status 0
+        Refuse,  ///< print `text` on standard error and end with kRefusedExitCode
+    };
+    Outcome outcome = Outcome::Run;
+    CommandLineOptions options;
+    std::string text;
+};
+
+/// The program's arguments, its name first.
+QStringList ArgumentList(int argc, char** argv);
+
+/// Reads `arguments` (the program's name first) without needing a display or an
+/// application object. --help and --version (`version`) give their text. Refused, in one
+/// line followed by the usage line: an unknown option, a missing value, a second server.
+/// Refused in one line, with the dialog's own message: a Repeat or Delay the dialog's
+/// boxes would not take.
+CommandLine ParseCommandLine(const QStringList& arguments, const char* version);

@@ -1,0 +1,21 @@
+#pragma once
+/// The line a run in the terminal ends with.
+
+#include <cstddef>
+#include <string>
+
+#include "run/RunTally.h"
+
+struct RunCounts {
+    std::size_t sent = 0;      ///< requests sent
+    std::size_t received = 0;  ///< messages reported, answers or not
+    double elapsedSeconds = 0;
+};
+
+/// Requests that got no answer: those sent beyond the answers counted.
+std::size_t Unanswered(const RunCounts& counts, const RunTally& tally);
+
+/// "Summary: sent S, received R, answers A, unanswered U, elapsed E s, offset
+/// min/mean/max a/b/c s, delay min/mean/max d/e/f s", the figures in seconds with a point
+/// whatever the locale, "-" for each figure while there is no answer.
+std::string SummaryLine(const RunCounts& counts, const RunTally& tally);

@@ -1,0 +1,25 @@
+#pragma once
+/// Values the report's lines show of a received message, worked out once for every
+/// reader of them (the record, a run's figures), so that none can disagree with the lines.
+
+#include <string>
+
+#include "ntp/NTPPacket.h"
+#include "ntp/Report.h"
+#include "time/NTPTime.h"
+
+/// Clock offset and round-trip delay in seconds, unrounded.
+struct OffsetAndDelay {
+    double offset;
+    double delay;
+};
+
+/// From the message's originate (T1), receive (T2) and transmit (T3) timestamps and the
+/// local clock reading T4: offset ((T2 - T1) + (T3 - T4)) / 2 and delay
+/// (T4 - T1) - (T3 - T2), in the same time arithmetic as the report's last line.
+OffsetAndDelay ComputeOffsetAndDelay(const NTPPacket& header, const CNTPTime& t4);
+
+/// The reference id as the report's "Refid=" shows it: at stratum 1 its characters up to
+/// the first zero byte, otherwise the name `names` gives its address, cut where the
+/// report's buffer cuts it.
+std::string ReferenceName(const NTPPacket& header, NameLookup& names);

@@ -1,0 +1,29 @@
+#pragma once
+/// One JSON object, written member by member in the order they are added.
+
+#include <string>
+#include <string_view>
+
+/// Strings may hold any bytes: valid UTF-8 passes through, quotes, backslashes and control
+/// characters are escaped, and each byte that belongs to no valid UTF-8 sequence becomes U+FFFD.
+/// Numbers are written in the shortest form that reads back as the same double, with a
+/// point whatever the process's locale; a number that is not finite is written as null.
+class JsonObject {
+public:
+    JsonObject& String(std::string_view key, std::string_view value);
+    JsonObject& Number(std::string_view key, double value);
+    JsonObject& Integer(std::string_view key, long long value);
+    JsonObject& Null(std::string_view key);
+    JsonObject& Object(std::string_view key, const JsonObject& value);
+
+    /// The object as JSON text, on one line.
+    std::string Text() const { return m_members + '}'; }
+
+private:
+    void Key(std::string_view key);
+
+    std::string m_members = "{";
+};
+
+/// `bytes` as a quoted JSON string (see JsonObject).
+std::string JsonString(std::string_view bytes);

@@ -1,0 +1,36 @@
+#pragma once
+/// The record: a file that gets one JSON line per reported message, as it happens.
+
+#include <memory>
+#include <string>
+
+#include "endpoint/MessageObserver.h"
+#include "record/MessageRecord.h"
+
+/// Appends the record of each message the endpoint reports, and of each datagram it shows
+/// as not NTP, to a file, one line each, written out at once. The file is never truncated:
+/// what it held stays before the new lines.
+class Recorder : public MessageObserver {
+public:
+    /// Opens `path` for appending, creating it when it is missing. Null when it cannot be
+    /// written; `error` then says why in one line.
+    static std::unique_ptr<Recorder> Open(const std::string& path, std::string& error);
+    ~Recorder();
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
+    void DatagramArrived(DWORD sender, int length) override;
+    void MessageReported(int number, DWORD sender, const NTPPacket& header, const CNTPTime& t4,
+                         NameLookup& names) override;
+
+private:
+    Recorder(int fd, std::string path);
+    /// Writes `record` and its newline with one call, so lines never interleave; the
+    /// first failure is reported on standard error, once.
+    void Write(std::string record);
+
+    int m_fd;
+    std::string m_path;
+    Arrival m_arrival{};  ///< of the datagram being handled
+    bool m_failed = false;
+};

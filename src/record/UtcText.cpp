@@ -1,0 +1,36 @@
+#include "UtcText.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+
+#include "time/TimeConstants.h"
+
+namespace {
+
+constexpr double kMicrosecondsPerSecond = 1e6;
+
+std::string IsoText(long long year, int month, int day, int hour, int minute, int second, int fractionDigits,
+                    long fraction) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%04lld-%02d-%02dT%02d:%02d:%02d.%0*ldZ", year, month, day, hour, minute, second,
+                  fractionDigits, fraction);
+    return text;
+}
+
+}  // namespace
+
+std::string UtcText(const SYSTEMTIME& st) {
+    return IsoText(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, 3, st.wMilliseconds);
+}
+
+std::optional<std::string> UtcText(const CNTPTime& t) {
+    std::int64_t whole = 0;
+    if (!TruncateToInt64(t.m_time, whole) || whole < kNTPTo1970Seconds) return std::nullopt;
+    const time_t since1970 = static_cast<time_t>(whole - kNTPTo1970Seconds);
+    std::tm utc{};
+    if (gmtime_r(&since1970, &utc) == nullptr) return std::nullopt;
+    const auto microseconds = static_cast<long>((t.m_time - static_cast<double>(whole)) * kMicrosecondsPerSecond);
+    return IsoText(static_cast<long long>(utc.tm_year) + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min,
+                   utc.tm_sec, 6, microseconds);
+}

@@ -1,0 +1,16 @@
+#pragma once
+/// Instants as ISO 8601 text in UTC.
+
+#include <optional>
+#include <string>
+
+#include "platform/SystemTime.h"
+#include "time/NTPTime.h"
+
+/// "YYYY-MM-DDThh:mm:ss.mmmZ" of a clock reading.
+std::string UtcText(const SYSTEMTIME& st);
+
+/// "YYYY-MM-DDThh:mm:ss.ffffffZ" of an NTP instant, the microseconds truncated as the
+/// report truncates the milliseconds. Nothing where the report shows "Invalid": before
+/// 1970, and for values that are negative, too large or not finite.
+std::optional<std::string> UtcText(const CNTPTime& t);

@@ -1,0 +1,31 @@
+#include "RunPlot.h"
+
+
+namespace {
+
+constexpr double kMillisecondsPerSecond = 1000.0;
+
+}  // namespace
+
+void RunPlot::Start() { Reset(true); }
+
+void RunPlot::Clear() { Reset(false); }
+
+void RunPlot::Reset(bool running) {
+    m_tally.Reset();
+    m_offsets.clear();
+    m_delays.clear();
+    m_startMs = m_clock.Milliseconds();
+    m_running = running;
+    ++m_generation;
+}
+
+void RunPlot::MessageReported(int, DWORD, const NTPPacket& header, const CNTPTime& t4, NameLookup&) {
+    if (!m_running) return;
+    const auto answer = m_tally.Count(header, t4);
+    if (!answer) return;
+    const double seconds =
+        static_cast<double>(m_clock.Milliseconds() - m_startMs) / kMillisecondsPerSecond;
+    m_offsets.append(QPointF(seconds, answer->offset * kMillisecondsPerSecond));
+    m_delays.append(QPointF(seconds, answer->delay * kMillisecondsPerSecond));
+}

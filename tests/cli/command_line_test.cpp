@@ -1,0 +1,67 @@
+// The command line as the user meets it: the real program started with valid and invalid
+// arguments, without a display, its exit status and what it prints.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Program.h"
+#include "support/ChildProcess.h"
+
+namespace {
+
+constexpr int kExitTimeoutMs = 10000;
+const std::string kUsage = "Usage: horalith [options] [server]\n";
+const std::string kNoDisplay =
+    std::string("horalith: no display to open its window on; without one run: xvfb-run -a ") + kProgram + "\n";
+const std::string kRepeatRange = "horalith: --repeat: Please enter an integer between 1 and 1000000000.\n";
+const std::string kDelayRange = "horalith: --delay: Please enter an integer between 0 and 60000.\n";
+const std::string kRepeatNumber = "horalith: --repeat: Please enter a positive integer.\n";
+
+struct InvocationCase {
+    const char* what;
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string outputHas;  ///< text the standard output holds; empty: it is empty
+    std::string errors;     ///< the whole standard error
+};
+
+TEST(CommandLine, AnswersEachInvocation) {
+    const InvocationCase cases[] = {
+        {"help", {"--help"}, 0, kUsage + "Horalith: an interactive NTP", ""},
+        {"help tells what an answer is", {"-h"}, 0, "An answer is a server-mode message", ""},
+        {"version", {"--version"}, 0, std::string("horalith ") + HORALITH_VERSION + "\n", ""},
+        {"unknown short option", {"-x"}, 2, "", "horalith: Unknown option 'x'.\n" + kUsage},
+        {"unknown long option", {"--bogus", "ntp.test"}, 2, "", "horalith: Unknown option 'bogus'.\n" + kUsage},
+        {"missing value", {"ntp.test", "-n"}, 2, "", "horalith: Missing value after '-n'.\n" + kUsage},
+        {"two servers", {"a.test", "b.test"}, 2, "", "horalith: more than one server given: a.test b.test\n" + kUsage},
+        {"repeat 0", {"-n", "0", "ntp.test"}, 2, "", kRepeatRange},
+        {"repeat above the range", {"--repeat", "1000000001"}, 2, "", kRepeatRange},
+        {"repeat beyond 32 bits", {"-n", "4294967296"}, 2, "", kRepeatNumber},
+        {"repeat negative", {"-n", "-3"}, 2, "", kRepeatNumber},
+        {"repeat empty", {"--repeat="}, 2, "", kRepeatNumber},
+        {"delay above the range", {"-t", "-d", "60001", "ntp.test"}, 2, "", kDelayRange},
+        {"delay not a whole number", {"--delay", "1e3"}, 2, "",
+         "horalith: --delay: Please enter a positive integer.\n"},
+        {"repeat is read before delay", {"-d", "60001", "-n", "0"}, 2, "", kRepeatRange},
+        {"record in a missing folder", {"-t", "-r", "/nonexistent-horalith/record.jsonl"}, 2, "",
+         "horalith: cannot write the record to /nonexistent-horalith/record.jsonl: No such file or directory\n"},
+        {"record is a folder", {"--terminal", "--record", "/tmp"}, 2, "",
+         "horalith: cannot write the record to /tmp: Is a directory\n"},
+        {"the window needs a display", {}, 1, "", kNoDisplay},
+        {"the bounds themselves pass, then the window needs a display",
+         {"-n", "1000000000", "-d", "60000", "-q", "ntp.test"}, 1, "", kNoDisplay},
+    };
+    for (const InvocationCase& c : cases) {
+        ChildProcess horalith(Horalith(c.arguments), ErrorOutput::Apart);
+        ASSERT_TRUE(horalith.WaitForExit(kExitTimeoutMs)) << c.what;
+        EXPECT_EQ(horalith.exitCode, c.exitCode) << c.what;
+        EXPECT_EQ(horalith.Errors(), c.errors) << c.what;
+        if (c.outputHas.empty())
+            EXPECT_EQ(horalith.Output(), "") << c.what;
+        else
+            EXPECT_NE(horalith.Output().find(c.outputHas), std::string::npos) << c.what << ": " << horalith.Output();
+    }
+}
+
+}  // namespace

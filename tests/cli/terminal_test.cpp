@@ -1,0 +1,231 @@
+// The terminal mode against real peers, each test in a network namespace of its own:
+// answers from a real chronyd with their seven lines, summary and record; a server that
+// never answers; listening until a signal, with the record of what arrived.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "Program.h"
+#include "endpoint/NTPSocket.h"
+#include "support/ChildProcess.h"
+#include "support/Chronyd.h"
+#include "support/NetworkNamespace.h"
+#include "support/RecordCheck.h"
+#include "support/UdpPeer.h"
+
+namespace {
+
+/// `errors` without the lines that give the cause of a set-up line in the namespace (the
+/// port taken by chronyd, no multicast route): what is left would be a fault.
+std::string ErrorsBeyondSetUpCauses(const std::string& errors) {
+    std::string left;
+    std::size_t start = 0;
+    for (std::size_t end; (end = errors.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = errors.substr(start, end - start);
+        if (line != "horalith: cannot bind the NTP port: Address already in use" &&
+            line != "horalith: cannot join the NTP multicast group 224.0.1.1: No such device")
+            left += line + '\n';
+    }
+    return left + errors.substr(start);
+}
+
+constexpr int kRunTimeoutMs = 20000;
+constexpr int kLinesTimeoutMs = 5000;
+constexpr std::size_t kReportLines = 7;
+
+/// A namespace name no other test uses at the same time.
+std::string NamespaceName() {
+    static int made = 0;
+    return "hl-cli-" + std::to_string(getpid()) + "-" + std::to_string(++made);
+}
+
+bool WaitForLines(const ChildProcess& child, std::size_t count) {
+    for (int waited = 0; waited < kLinesTimeoutMs; waited += 20) {
+        if (Lines(child.Output()).size() >= count) return true;
+        usleep(20000);
+    }
+    return false;
+}
+
+/// Each line of a report, by its place in the seven; a zero timestamp shows as "Invalid".
+const std::string kTime = R"((\d{4}/\d\d/\d\d \d\d:\d\d:\d\d\.\d{3}|Invalid))";
+const std::regex kReportShape[kReportLines] = {
+    std::regex(R"(Msg \d+ \S+ Mode: \d\([a-z ]+\) LI: \d VN: \d Stratum: \d+ Poll: \d+ Precision \d+\.\d{6} )"
+               R"(Refid=\S* Delay=\d+\.\d{3} Disp=\d+\.\d{3})"),
+    std::regex("Ref time=" + kTime), std::regex("Org=" + kTime), std::regex("Rec=" + kTime),
+    std::regex("Xmt=" + kTime), std::regex("Sys=" + kTime),
+    std::regex(R"(Offset=-?\d+\.\d{3},Roundtrip delay=-?\d+\.\d{4})"),
+};
+
+/// The seven lines from `first` on; each must have its shape.
+std::vector<std::string> Report(const std::vector<std::string>& lines, std::size_t first) {
+    std::vector<std::string> report(lines.begin() + first, lines.begin() + first + kReportLines);
+    for (std::size_t i = 0; i < kReportLines; ++i)
+        EXPECT_TRUE(std::regex_match(report[i], kReportShape[i])) << "line " << i << ": " << report[i];
+    return report;
+}
+
+QJsonObject Parsed(const std::string& json) {
+    return QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
+}
+
+std::string Fixed(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6f", value);
+    return text;
+}
+
+/// "min/mean/max" of the record's `key` as the summary prints it.
+std::string MinMeanMax(const std::vector<std::string>& records, const char* key) {
+    std::vector<double> values;
+    for (const std::string& record : records) values.push_back(Parsed(record).value(key).toDouble());
+    double sum = 0;
+    for (double value : values) sum += value;
+    return Fixed(*std::min_element(values.begin(), values.end())) + "/" + Fixed(sum / values.size()) + "/" +
+           Fixed(*std::max_element(values.begin(), values.end()));
+}
+
+/// The seconds a summary line gives as elapsed, as it prints them.
+std::string Elapsed(const std::string& summary) {
+    std::smatch match;
+    std::regex_search(summary, match, std::regex(R"(, elapsed (\d+\.\d{3}) s,)"));
+    return match.empty() ? "-1" : match[1].str();
+}
+
+TEST(Terminal, ReportsEveryAnswerOfARunAndRecordsIt) {
+    NetworkNamespace ns(NamespaceName(), "127.0.0.2 ntp.test\n");
+    ASSERT_TRUE(ns.Ready()) << ns.error;
+    ChronydServer chronyd("127.0.0.2", 123, &ns);
+    ASSERT_TRUE(chronyd.Running()) << chronyd.error;
+    TempDir dir;
+    const std::string record = dir.path() + "/record.jsonl";
+
+    ChildProcess horalith(ns.Inside(Horalith({"-t", "-n", "3", "-d", "100", "-r", record, "ntp.test"})),
+                          ErrorOutput::Apart);
+    ASSERT_TRUE(horalith.WaitForExit(kRunTimeoutMs)) << horalith.Output();
+    EXPECT_EQ(horalith.exitCode, 0) << horalith.Output();
+    EXPECT_EQ(ErrorsBeyondSetUpCauses(horalith.Errors()), "");
+
+    // chronyd holds port 123 of the namespace, so the endpoint sends from another port;
+    // the namespace has no multicast route.
+    const std::vector<std::string> lines = Lines(horalith.Output());
+    ASSERT_EQ(lines.size(), 2 + 3 * kReportLines + 1) << horalith.Output();
+    EXPECT_EQ(lines[0], kPortInUseLine);
+    EXPECT_EQ(lines[1], kNoMulticastLine);
+    const std::vector<std::string> records = Lines(ReadFile(record));
+    ASSERT_EQ(records.size(), 3U);
+    for (std::size_t answer = 0; answer < 3; ++answer) {
+        const std::vector<std::string> report = Report(lines, 2 + answer * kReportLines);
+        EXPECT_EQ(report[0].rfind("Msg " + std::to_string(answer) + " ntp.test Mode: 4(server) ", 0), 0U) << report[0];
+        EXPECT_EQ(RecordDisagreement(records[answer], report), "");
+        const QJsonObject parsed = Parsed(records[answer]);
+        EXPECT_EQ(parsed.value("sender").toString(), "127.0.0.2");
+        EXPECT_EQ(parsed.value("length").toInt(), 48);
+    }
+    EXPECT_EQ(lines.back(), "Summary: sent 3, received 3, answers 3, unanswered 0, elapsed " + Elapsed(lines.back()) +
+                                " s, offset min/mean/max " + MinMeanMax(records, "offset") +
+                                " s, delay min/mean/max " + MinMeanMax(records, "delay") + " s");
+}
+
+TEST(Terminal, ASilentServerEndsTheRunWithStatusOne) {
+    NetworkNamespace ns(NamespaceName(), "");
+    ASSERT_TRUE(ns.Ready()) << ns.error;
+    std::unique_ptr<UdpPeer> server;
+    {
+        ScopedNamespaceEntry inside(ns);
+        ASSERT_TRUE(inside.Entered());
+        server = std::make_unique<UdpPeer>("127.0.0.7", 123);
+    }
+    ASSERT_TRUE(server->Bound()) << server->error;
+
+    // Refused settings send nothing.
+    for (const char* refused : {"-n0", "-d60001"}) {
+        ChildProcess horalith(ns.Inside(Horalith({"-t", refused, "127.0.0.7"})));
+        ASSERT_TRUE(horalith.WaitForExit(kRunTimeoutMs));
+        EXPECT_EQ(horalith.exitCode, 2) << refused;
+    }
+
+    ChildProcess horalith(ns.Inside(Horalith({"-t", "-n", "2", "-d", "50", "127.0.0.7"})), ErrorOutput::Apart);
+    ASSERT_TRUE(horalith.WaitForExit(kRunTimeoutMs));
+    EXPECT_EQ(horalith.exitCode, 1) << horalith.Output();
+    EXPECT_EQ(ErrorsBeyondSetUpCauses(horalith.Errors()), "");
+    const std::vector<std::string> lines = Lines(horalith.Output());
+    ASSERT_EQ(lines.size(), 3U) << horalith.Output();
+    EXPECT_EQ(lines[0], kPortInUseLine);
+    EXPECT_EQ(lines[1], kNoMulticastLine);
+    EXPECT_TRUE(std::regex_match(lines[2], std::regex(R"(Summary: sent 2, received 0, answers 0, unanswered 2, )"
+                                                      R"(elapsed \d+\.\d{3} s, offset min/mean/max -/-/- s, )"
+                                                      R"(delay min/mean/max -/-/- s)")))
+        << lines[2];
+    // After the last request the run waits at least a second for late answers.
+    EXPECT_GE(std::stod(Elapsed(lines[2])), 1.0);
+
+    int requests = 0;
+    for (Datagram request; server->Receive(request);) {
+        EXPECT_EQ(request.size(), 48U);
+        EXPECT_EQ(request[0], 0x1B);
+        ++requests;
+    }
+    EXPECT_EQ(requests, 2);
+}
+
+TEST(Terminal, ListensUntilASignalAndRecordsWhatArrived) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signal));
+        NetworkNamespace ns(NamespaceName(), "127.0.0.3 peer.test\n");
+        ASSERT_TRUE(ns.Ready()) << ns.error;
+        TempDir dir;
+        const std::string record = dir.path() + "/record.jsonl";
+        std::ofstream(record) << "{\"earlier\":true}\n";
+
+        ChildProcess horalith(ns.Inside(Horalith({"-t", "-r", record})), ErrorOutput::Apart);
+        // Port 123 is free in the namespace: the missing multicast route is the only set-up line.
+        ASSERT_TRUE(WaitForLines(horalith, 1)) << horalith.Errors();
+        {
+            ScopedNamespaceEntry inside(ns);
+            ASSERT_TRUE(inside.Entered());
+            UdpPeer peer("127.0.0.3");
+            ASSERT_TRUE(peer.SendTo(Datagram(5, 'x'), "127.0.0.1", 123));
+            ASSERT_TRUE(WaitForLines(horalith, 2)) << horalith.Output();
+            ASSERT_TRUE(peer.SendTo(NtpBroadcast(), "127.0.0.1", 123));
+            ASSERT_TRUE(WaitForLines(horalith, 2 + kReportLines)) << horalith.Output();
+        }
+        horalith.Signal(signal);
+        ASSERT_TRUE(horalith.WaitForExit(kLinesTimeoutMs));
+        EXPECT_EQ(horalith.exitCode, 0);
+        EXPECT_EQ(ErrorsBeyondSetUpCauses(horalith.Errors()), "");
+
+        const std::vector<std::string> lines = Lines(horalith.Output());
+        ASSERT_EQ(lines.size(), 2 + kReportLines + 1) << horalith.Output();
+        EXPECT_EQ(lines[0], kNoMulticastLine);
+        EXPECT_EQ(lines[1], kNotNTPLine);
+        const std::vector<std::string> report = Report(lines, 2);
+        EXPECT_EQ(report[0].rfind("Msg 0 peer.test Mode: 5(broadcast) ", 0), 0U) << report[0];
+        EXPECT_EQ(lines.back().rfind("Summary: sent 0, received 1, answers 0, unanswered 0, elapsed ", 0), 0U)
+            << lines.back();
+
+        // What the file held stays; each message adds its line.
+        const std::vector<std::string> records = Lines(ReadFile(record));
+        ASSERT_EQ(records.size(), 3U);
+        EXPECT_EQ(records[0], "{\"earlier\":true}");
+        const QJsonObject notNTP = Parsed(records[1]);
+        EXPECT_EQ(notNTP.value("kind").toString(), "non-ntp");
+        EXPECT_EQ(notNTP.value("sender").toString(), "127.0.0.3");
+        EXPECT_EQ(notNTP.value("length").toInt(), 5);
+        EXPECT_EQ(RecordDisagreement(records[2], report), "");
+        EXPECT_EQ(Parsed(records[2]).value("sender_name").toString(), "peer.test");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// The record's JSON: any bytes a name can hold, numbers whatever the locale, and the
+// fields of a message as the report shows them.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "record/JsonObject.h"
+#include "names/dnscache.h"
+#include "ntp/MessageValues.h"
+#include "record/MessageRecord.h"
+#include "support/FakeClock.h"
+#include "support/FakeResolver.h"
+#include "support/RecordCheck.h"
+#include "time/NTPClock.h"
+
+namespace {
+
+QJsonObject Parsed(const std::string& json) {
+    return QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
+}
+
+struct StringCase {
+    const char* what;
+    std::string bytes;
+    std::string json;
+};
+
+TEST(JsonString, EscapesAndReplacesWhatJsonCannotHold) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    const StringCase cases[] = {
+        {"plain", "ntp.example", "\"ntp.example\""},
+        {"quote and backslash", "a\"b\\c", "\"a\\\"b\\\\c\""},
+        {"control characters", "\n\t\r\b\f\x01\x1f", "\"\\n\\t\\r\\b\\f\\u0001\\u001F\""},
+        {"zero byte", std::string("a\0b", 3), "\"a\\u0000b\""},
+        {"delete and slash", "\x7f/", "\"\x7f/\""},
+        {"valid UTF-8", "\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80", "\"\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80\""},
+        {"a byte that is no UTF-8", "a\xFFz", "\"a" + replacement + "z\""},
+        {"stray continuation byte", "\x80", "\"" + replacement + "\""},
+        {"cut sequence", "\xE2\x82", "\"" + replacement + replacement + "\""},
+        {"overlong form", "\xC0\xAF", "\"" + replacement + replacement + "\""},
+        {"surrogate", "\xED\xA0\x80", "\"" + replacement + replacement + replacement + "\""},
+        {"above U+10FFFF", "\xF4\x90\x80\x80",
+         "\"" + replacement + replacement + replacement + replacement + "\""},
+    };
+    for (const StringCase& c : cases) {
+        const std::string json = JsonString(c.bytes);
+        EXPECT_EQ(json, c.json) << c.what;
+        const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString("[" + json + "]"));
+        EXPECT_TRUE(document.isArray()) << c.what << ": not valid JSON";
+    }
+}
+
+TEST(JsonObject, NumbersReadBackExactlyAndNeverAsText) {
+    const double tiny = std::ldexp(1.0, -128);
+    const std::string json = JsonObject()
+                                 .Number("tenth", 0.1)
+                                 .Number("negative", -2.5e-7)
+                                 .Number("tiny", tiny)
+                                 .Number("whole", 65536)
+                                 .Number("nan", std::nan(""))
+                                 .Number("infinite", std::numeric_limits<double>::infinity())
+                                 .Integer("integer", -128)
+                                 .String("text", "x")
+                                 .Object("inner", JsonObject().Null("none"))
+                                 .Text();
+    EXPECT_EQ(json,
+              "{\"tenth\":0.1,\"negative\":-2.5e-07,\"tiny\":2.938735877055719e-39,\"whole\":65536,\"nan\":null,"
+              "\"infinite\":null,\"integer\":-128,\"text\":\"x\",\"inner\":{\"none\":null}}");
+    const QJsonObject read = Parsed(json);
+    EXPECT_EQ(read.value("negative").toDouble(), -2.5e-7);
+    EXPECT_EQ(read.value("tiny").toDouble(), tiny);
+}
+
+constexpr std::uint32_t kSeconds2010 = 0xCF486EB5;  // 2010-03-15 08:30:45 UTC
+
+class MessageRecordTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resolver.AddName("192.0.2.9", "ntp.example");
+        resolver.AddName("192.0.2.1", "upstream.example");
+        clock.Read(arrival.time);
+    }
+
+    /// The names the report gives, from the endpoint's kind of cache.
+    class Names : public NameLookup {
+    public:
+        explicit Names(Resolver& resolver) : m_cache(resolver) {}
+        std::string Lookup(DWORD address) override { return m_cache.LookupAddress(address); }
+
+    private:
+        dnscache m_cache;
+    };
+
+    ScopedTimeZone utc{"UTC0"};
+    FakeClock clock{2010, 3, 15, 8, 30, 45, 500};
+    FakeResolver resolver;
+    Names names{resolver};
+    Arrival arrival{{}, Address("192.0.2.9"), 52};
+};
+
+TEST_F(MessageRecordTest, AnAnswerWithItsRawAndDecodedFields) {
+    NTPPacket h{};
+    h.li_vn_mode = 0xDC;  // LI 3, VN 3, server
+    h.stratum = 2;
+    h.poll = 10;
+    h.precision = -20;
+    h.root_delay = htonl(0x00018000);
+    h.root_dispersion = htonl(0x00000CCC);
+    h.ref_id = Address("192.0.2.1");
+    h.reference = {htonl(kSeconds2010 - 10), 0};
+    h.originate = {0, 0};
+    h.receive = {htonl(kSeconds2010), htonl(0x40000000)};
+    h.transmit = {htonl(kSeconds2010), htonl(0xFFFFFFFF)};
+    const CNTPTime t4 = CNTPClock(clock).Now();
+
+    const std::string json = NtpRecord(arrival, 17, h, t4, names);
+    const ReportLines lines = FormatReport(17, arrival.sender, h, t4, names);
+    EXPECT_EQ(RecordDisagreement(json, {lines.begin(), lines.end()}), "");
+    const QJsonObject r = Parsed(json);
+    EXPECT_EQ(r.value("kind").toString(), "ntp");
+    EXPECT_EQ(r.value("time").toString(), "2010-03-15T08:30:45.500Z");
+    EXPECT_EQ(r.value("sender").toString(), "192.0.2.9");
+    EXPECT_EQ(r.value("length").toInt(), 52);
+    EXPECT_EQ(r.value("poll_log2").toInt(), 10);
+    EXPECT_EQ(r.value("precision_log2").toInt(), -20);
+    EXPECT_EQ(r.value("root_delay").toDouble(), 1.5);
+    EXPECT_EQ(r.value("refid").toString(), "192.0.2.1");
+    EXPECT_EQ(r.value("refid_hex").toString(), "C0000201");
+    const auto timestamp = [&r](const char* key) { return r.value(key).toObject(); };
+    EXPECT_EQ(timestamp("ref").value("hex").toString(), "CF486EAB00000000");
+    EXPECT_EQ(timestamp("ref").value("utc").toString(), "2010-03-15T08:30:35.000000Z");
+    EXPECT_EQ(timestamp("org").value("hex").toString(), "0000000000000000");
+    EXPECT_TRUE(timestamp("org").value("utc").isNull());
+    EXPECT_EQ(timestamp("rec").value("utc").toString(), "2010-03-15T08:30:45.250000Z");
+    EXPECT_EQ(timestamp("xmt").value("hex").toString(), "CF486EB5FFFFFFFF");
+    EXPECT_EQ(timestamp("xmt").value("utc").toString(), "2010-03-15T08:30:46.000000Z");
+    EXPECT_EQ(timestamp("t4").value("hex").toString(), "CF486EB57FFFFF6C");  // 500 x 4294967
+    EXPECT_EQ(timestamp("t4").value("utc").toString(), "2010-03-15T08:30:45.500000Z");
+    // Unrounded: every digit of the values the report rounds.
+    EXPECT_EQ(r.value("offset").toDouble(), ComputeOffsetAndDelay(h, t4).offset);
+    EXPECT_EQ(r.value("delay").toDouble(), ComputeOffsetAndDelay(h, t4).delay);
+}
+
+TEST_F(MessageRecordTest, DatagramsThatAreNotNTP) {
+    arrival.length = 5;
+    EXPECT_EQ(NonNtpRecord(arrival),
+              "{\"kind\":\"non-ntp\",\"time\":\"2010-03-15T08:30:45.500Z\",\"sender\":\"192.0.2.9\",\"length\":5}");
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// A run's answers and their figures: what counts as an answer, and the statistics the
+// summary and the graph show.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <cmath>
+#include <vector>
+
+#include "run/RunTally.h"
+#include "run/Statistics.h"
+
+namespace {
+
+struct FiguresCase {
+    const char* what;
+    std::vector<double> values;
+    double min, mean, max, deviation;
+};
+
+TEST(Statistics, FiguresOfTheValuesAdded) {
+    const FiguresCase cases[] = {
+        {"none", {}, 0, 0, 0, 0},
+        {"one", {-0.25}, -0.25, -0.25, -0.25, 0},
+        {"four", {3, 1, 4, 2}, 1, 2.5, 4, std::sqrt(1.25)},
+        {"large values, small spread", {1e9 + 1, 1e9 + 2, 1e9 + 3}, 1e9 + 1, 1e9 + 2, 1e9 + 3, std::sqrt(2.0 / 3)},
+    };
+    for (const FiguresCase& c : cases) {
+        Statistics figures;
+        for (double value : c.values) figures.Add(value);
+        EXPECT_EQ(figures.Count(), c.values.size()) << c.what;
+        EXPECT_EQ(figures.Min(), c.min) << c.what;
+        EXPECT_EQ(figures.Max(), c.max) << c.what;
+        EXPECT_DOUBLE_EQ(figures.Mean(), c.mean) << c.what;
+        EXPECT_NEAR(figures.StandardDeviation(), c.deviation, 1e-9) << c.what;
+    }
+}
+
+/// A message of `mode` sent at `second`, received and answered one second later: against
+/// T4 = 11 s, offset 0.5 s and delay 1 s when sent at 10 s, offset 0 and delay 2 s at 9 s.
+NTPPacket Message(int mode, std::uint32_t second) {
+    NTPPacket h{};
+    h.li_vn_mode = static_cast<std::uint8_t>(0x18 | mode);
+    h.originate = {htonl(second), 0};
+    h.receive = {htonl(second + 1), 0};
+    h.transmit = {htonl(second + 1), 0};
+    return h;
+}
+
+TEST(RunTally, CountsServerMessagesOnly) {
+    const CNTPTime t4(11, 0);
+    RunTally tally;
+    for (int mode : {kModeSymmetricActive, kModeSymmetricPassive, kModeClient, kModeBroadcast, kModeControl})
+        EXPECT_FALSE(tally.Count(Message(mode, 10), t4)) << "mode " << mode;
+
+    const auto answer = tally.Count(Message(kModeServer, 10), t4);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->offset, 0.5);
+    EXPECT_EQ(answer->delay, 1);
+    EXPECT_TRUE(tally.Count(Message(kModeServer, 9), t4));
+    EXPECT_EQ(tally.Answers(), 2U);
+    EXPECT_EQ(tally.Offsets().Min(), 0);
+    EXPECT_EQ(tally.Delays().Max(), 2);
+
+    tally.Reset();
+    EXPECT_EQ(tally.Answers(), 0U);
+    EXPECT_EQ(tally.Offsets().Count(), 0U);
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+#include "RecordCheck.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+
+namespace {
+
+std::string Printed(const char* format, double value) {
+    char text[128];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+/// The report's "YYYY/MM/DD hh:mm:ss.mmm" for a timestamp of the record, whose "utc" is
+/// "YYYY-MM-DDThh:mm:ss.ffffffZ", or "Invalid" where it is null.
+std::string ReportTime(const QJsonValue& timestamp) {
+    const QJsonValue utc = timestamp.toObject().value("utc");
+    if (utc.isNull()) return "Invalid";
+    QString text = utc.toString().left(23);
+    text.replace('-', '/').replace('T', ' ');
+    return text.toStdString();
+}
+
+}  // namespace
+
+std::string RecordDisagreement(const std::string& json, const std::vector<std::string>& lines) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(json), &error);
+    if (!document.isObject()) return "no JSON object (" + error.errorString().toStdString() + "): " + json;
+    const QJsonObject record = document.object();
+    const auto integer = [&record](const char* key) { return std::to_string(record.value(key).toInteger()); };
+    const auto text = [&record](const char* key) { return record.value(key).toString().toStdString(); };
+    const auto number = [&record](const char* format, const char* key) {
+        return Printed(format, record.value(key).toDouble());
+    };
+    const std::vector<std::string> expected = {
+        "Msg " + integer("msg") + " " + text("sender_name") + " Mode: " + integer("mode") + "(" + text("mode_name") +
+            ") LI: " + integer("li") + " VN: " + integer("vn") + " Stratum: " + integer("stratum") +
+            " Poll: " + integer("poll") + " Precision " + number("%f", "precision") + " Refid=" + text("refid_name") +
+            " Delay=" + number("%.3f", "root_delay") + " Disp=" + number("%.3f", "root_dispersion"),
+        "Ref time=" + ReportTime(record.value("ref")),
+        "Org=" + ReportTime(record.value("org")),
+        "Rec=" + ReportTime(record.value("rec")),
+        "Xmt=" + ReportTime(record.value("xmt")),
+        "Sys=" + ReportTime(record.value("t4")),
+        "Offset=" + number("%.3f", "offset") + ",Roundtrip delay=" + number("%.4f", "delay"),
+    };
+    if (lines.size() != expected.size()) return std::to_string(lines.size()) + " report lines, not 7";
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        if (lines[i] != expected[i])
+            return "line " + std::to_string(i) + ": the record gives \"" + expected[i] + "\", the report \"" +
+                   lines[i] + "\"";
+    return std::string();
+}

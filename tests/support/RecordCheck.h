@@ -1,0 +1,11 @@
+#pragma once
+/// Checks a record line against the report lines of the same message.
+
+#include <string>
+#include <vector>
+
+/// How the record `json` of an NTP message disagrees with the seven report lines `lines`
+/// of the same message: the first line the record's values would print differently, or
+/// that it is no JSON object. Empty when they agree. The report must have been made with
+/// TZ=UTC0 and the C locale's numbers, as the comparison prints the record's values.
+std::string RecordDisagreement(const std::string& json, const std::vector<std::string>& lines);
