@@ -25,6 +25,10 @@ bool HaveDisplay() {
     return false;
 }
 
+/// The application object took the locale from the environment; numbers the program
+/// writes keep their decimal point whatever the user's language.
+void KeepDecimalPoint() { std::setlocale(LC_NUMERIC, "C"); }
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -56,12 +60,11 @@ int main(int argc, char* argv[]) {
     }
     if (options.terminal) {
         QCoreApplication app(argc, argv);
+        KeepDecimalPoint();
         return RunInTerminal(options.run, record.get());
     }
     QApplication app(argc, argv);
-    // QApplication took the locale from the environment; numbers the program writes keep
-    // their decimal point whatever the user's language.
-    std::setlocale(LC_NUMERIC, "C");
+    KeepDecimalPoint();
     QApplication::setApplicationVersion(QString::fromLatin1(kProductVersion));
     QGuiApplication::setDesktopFileName(QStringLiteral("horalith"));
     CHoralithApp theApp(WindowStart{options.run, options.query, record.get()});
