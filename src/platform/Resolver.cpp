@@ -4,6 +4,8 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include "AddressText.h"
+
 
 namespace {
 
@@ -29,9 +31,7 @@ public:
     }
 
     bool HostByAddr(DWORD address, std::string& name) override {
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = address;
+        const sockaddr_in sa = SocketAddress(address, 0);
         char host[NI_MAXHOST] = {};
         if (getnameinfo(reinterpret_cast<const sockaddr*>(&sa), sizeof sa, host, sizeof host, nullptr, 0,
                         NI_NAMEREQD) != 0)
