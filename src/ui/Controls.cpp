@@ -1,8 +1,11 @@
 #include "Controls.h"
 
 #include <QComboBox>
-#include <QListWidget>
+#include <QListView>
 #include <QScrollBar>
+
+#include "ui/LogLines.h"
+#include "ui/LogListWidget.h"
 
 std::string CComboBox::GetWindowText() const { return m_combo->currentText().toStdString(); }
 
@@ -23,26 +26,31 @@ int CComboBox::AddString(const std::string& text) {
     return index;
 }
 
+void CListBox::Attach(QListView* list) {
+    m_list = list;
+    m_lines = &LinesOf(*list);
+}
+
 int CListBox::InsertString(int nIndex, const std::string& line) {
-    const int index = nIndex < 0 ? m_list->count() : nIndex;
-    m_list->insertItem(index, QString::fromStdString(line));
+    const int index = nIndex < 0 ? m_lines->rowCount() : nIndex;
+    m_lines->Insert(index, QString::fromStdString(line));
     return index;
 }
 
-int CListBox::GetCount() const { return m_list->count(); }
+int CListBox::GetCount() const { return m_lines->rowCount(); }
 
 int CListBox::DeleteString(int nIndex) {
     QScrollBar* bar = m_list->verticalScrollBar();
     const int top = bar->value();
     const bool atBottom = IsScrolledToBottom();
-    delete m_list->takeItem(nIndex);
+    m_lines->Remove(nIndex);
     // The view scrolls by whole lines, so its value is the first line in view: a line
     // taken from above it would otherwise pull every line in view up by one.
     if (!atBottom && nIndex < top) bar->setValue(top - 1);
-    return m_list->count();
+    return m_lines->rowCount();
 }
 
-void CListBox::ResetContent() { m_list->clear(); }
+void CListBox::ResetContent() { m_lines->Clear(); }
 
 bool CListBox::IsScrolledToBottom() const {
     const QScrollBar* bar = m_list->verticalScrollBar();

@@ -4,8 +4,9 @@
 
 #include <string>
 
+class LogLines;
 class QComboBox;
-class QListWidget;
+class QListView;
 
 /// Returned by the searches when nothing matches.
 constexpr int CB_ERR = -1;
@@ -27,10 +28,11 @@ private:
     QComboBox* m_combo = nullptr;
 };
 
-/// A list box whose lines stay in the order they were placed.
+/// A list box whose lines stay in the order they were placed: a list view over LogLines.
 class CListBox {
 public:
-    void Attach(QListWidget* list) { m_list = list; }
+    /// `list` is a view made by CreateLogListWidget.
+    void Attach(QListView* list);
     bool IsAttached() const { return m_list != nullptr; }
 
     /// Places `line` at `nIndex`, or at the end when `nIndex` is -1; its index.
@@ -46,5 +48,6 @@ public:
     void ScrollToBottom();
 
 private:
-    QListWidget* m_list = nullptr;
+    QListView* m_list = nullptr;
+    LogLines* m_lines = nullptr;
 };

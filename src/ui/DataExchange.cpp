@@ -2,7 +2,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <climits>
 #include <string>
 
@@ -47,7 +47,7 @@ void DDX_Control(CDataExchange* pDX, int nIDC, CComboBox& rControl) {
 }
 
 void DDX_Control(CDataExchange* pDX, int nIDC, CListBox& rControl) {
-    if (!rControl.IsAttached()) rControl.Attach(qobject_cast<QListWidget*>(pDX->m_pDlgWnd->GetDlgItem(nIDC)));
+    if (!rControl.IsAttached()) rControl.Attach(qobject_cast<QListView*>(pDX->m_pDlgWnd->GetDlgItem(nIDC)));
 }
 
 void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value) {

@@ -3,20 +3,23 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QKeySequence>
-#include <QListWidget>
+#include <QListView>
 
 #include <algorithm>
-#include <vector>
+
+#include "ui/LogLineDelegate.h"
+#include "ui/LogLines.h"
 
 namespace {
 
-void CopySelection(const QListWidget& list) {
+void CopySelection(const QListView& list) {
     const QString text = SelectedLinesText(list);
     if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
 }
 
-QAction* AddAction(QListWidget* list, const QString& text, const QKeySequence& shortcut) {
+QAction* AddAction(QListView* list, const QString& text, const QKeySequence& shortcut) {
     auto* action = new QAction(text, list);
     action->setShortcut(shortcut);
     action->setShortcutContext(Qt::WidgetShortcut);
@@ -26,9 +29,11 @@ QAction* AddAction(QListWidget* list, const QString& text, const QKeySequence& s
 
 }  // namespace
 
-QListWidget* CreateLogListWidget(QWidget* parent) {
-    auto* list = new QListWidget(parent);
-    list->setSortingEnabled(false);
+QListView* CreateLogListWidget(QWidget* parent) {
+    auto* list = new QListView(parent);
+    auto* lines = new LogLines(list);
+    list->setModel(lines);
+    list->setItemDelegate(new LogLineDelegate(*lines, list));
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -41,16 +46,17 @@ QListWidget* CreateLogListWidget(QWidget* parent) {
     QAction* copy = AddAction(list, QObject::tr("&Copy"), QKeySequence::Copy);
     QObject::connect(copy, &QAction::triggered, list, [list] { CopySelection(*list); });
     QAction* selectAll = AddAction(list, QObject::tr("Select &All"), QKeySequence::SelectAll);
-    QObject::connect(selectAll, &QAction::triggered, list, &QListWidget::selectAll);
+    QObject::connect(selectAll, &QAction::triggered, list, &QListView::selectAll);
     list->setContextMenuPolicy(Qt::ActionsContextMenu);
     return list;
 }
 
-QString SelectedLinesText(const QListWidget& list) {
-    std::vector<int> rows;
-    for (const QListWidgetItem* item : list.selectedItems()) rows.push_back(list.row(item));
-    std::sort(rows.begin(), rows.end());
+LogLines& LinesOf(const QListView& list) { return dynamic_cast<LogLines&>(*list.model()); }
+
+QString SelectedLinesText(const QListView& list) {
+    QModelIndexList selected = list.selectionModel()->selectedIndexes();
+    std::sort(selected.begin(), selected.end());
     QString text;
-    for (const int row : rows) text += list.item(row)->text() + QLatin1Char('\n');
+    for (const QModelIndex& index : selected) text += index.data().toString() + QLatin1Char('\n');
     return text;
 }

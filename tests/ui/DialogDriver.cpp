@@ -3,9 +3,11 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QTest>
 
+#include "ui/LogLines.h"
+#include "ui/LogListWidget.h"
 #include "ui/Resource.h"
 
 DialogDriver::DialogDriver() : dlg(nullptr, EndpointOptions{kTestPort, kDefaultProbeAddress}) {
@@ -13,7 +15,7 @@ DialogDriver::DialogDriver() : dlg(nullptr, EndpointOptions{kTestPort, kDefaultP
     dlg.Create();
     dlg.activateWindow();
     active = QTest::qWaitForWindowActive(&dlg);
-    setupLines = Log()->count();
+    setupLines = LogCount();
 }
 
 QLineEdit* DialogDriver::Edit(int id) const { return qobject_cast<QLineEdit*>(dlg.GetDlgItem(id)); }
@@ -57,10 +59,16 @@ QStringList DialogDriver::ServerList() const {
     return items;
 }
 
-QListWidget* DialogDriver::Log() const { return qobject_cast<QListWidget*>(dlg.GetDlgItem(IDC_LOG)); }
+QListView* DialogDriver::Log() const { return qobject_cast<QListView*>(dlg.GetDlgItem(IDC_LOG)); }
+
+int DialogDriver::LogCount() const { return Log()->model()->rowCount(); }
+
+QString DialogDriver::LogLine(int row) const { return Log()->model()->index(row, 0).data().toString(); }
 
 QStringList DialogDriver::LogLines() const {
     QStringList lines;
-    for (int i = 0; i < Log()->count(); ++i) lines << Log()->item(i)->text();
+    for (int i = 0; i < LogCount(); ++i) lines << LogLine(i);
     return lines;
 }
+
+void DialogDriver::ClearLog() { LinesOf(*Log()).Clear(); }

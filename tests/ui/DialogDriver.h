@@ -12,7 +12,7 @@ class QAction;
 class QComboBox;
 class QWidget;
 class QLineEdit;
-class QListWidget;
+class QListView;
 
 /// The port the dialog's endpoint binds in tests instead of 123. Below the range the system hands out for port 0, so no other test's socket takes it.
 constexpr unsigned short kTestPort = 12123;
@@ -36,8 +36,12 @@ public:
 
     QComboBox* Server() const;
     QStringList ServerList() const;
-    QListWidget* Log() const;
+    QListView* Log() const;
+    int LogCount() const;
+    QString LogLine(int row) const;
     QStringList LogLines() const;
+    /// Empties the log without the Clear button, which also stops a run and zeroes counts.
+    void ClearLog();
 
     FakeResolver resolver;  ///< no lookup leaves the process
     CHoralithDlg dlg;

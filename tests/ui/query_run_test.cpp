@@ -1,7 +1,7 @@
 // Query runs against a real NTP server (chronyd on 127.0.0.5, port 123): requests,
 // counters and log, Clear, the elapsed time and the validation message during a run.
 #include <QElapsedTimer>
-#include <QListWidget>
+#include <QListView>
 #include <QTest>
 #include <memory>
 
@@ -71,7 +71,7 @@ private slots:
         QCOMPARE(d.Text(IDC_REPEAT), QString("1"));
         QCOMPARE(Number(d, IDC_SENT), repeat);
         QTRY_COMPARE_WITH_TIMEOUT(Number(d, IDC_RECEIVED), repeat, kRunTimeoutMs);
-        QTRY_COMPARE(d.Log()->count(), setup.size() + 7 * repeat);
+        QTRY_COMPARE(d.LogCount(), setup.size() + 7 * repeat);
 
         const QStringList lines = d.LogLines();
         QCOMPARE(lines.mid(0, setup.size()), setup);
@@ -116,7 +116,7 @@ private slots:
         QVERIFY(clock.elapsed() < 500);
         QVERIFY(!d.dlg.IsTimerRunning());
         QTest::qWait(1500);
-        QCOMPARE(d.Log()->count(), 0);
+        QCOMPARE(d.LogCount(), 0);
     }
 
     void clearStopsARunMidway() {
@@ -138,7 +138,7 @@ private slots:
 
         d.Click(IDC_CLEAR);
         QVERIFY(!d.dlg.IsTimerRunning());
-        QCOMPARE(d.Log()->count(), 0);
+        QCOMPARE(d.LogCount(), 0);
         QCOMPARE(d.Text(IDC_SENT), QString("0"));
         QCOMPARE(d.Text(IDC_RECEIVED), QString("0"));
         QCOMPARE(d.Text(IDC_REPEAT), QString::number(1000 - sent));

@@ -1,7 +1,7 @@
 // Start-up: the socket check's failure message, and a normal start that lives as long
 // as its dialog.
 #include <QApplication>
-#include <QListWidget>
+#include <QListView>
 #include <QTest>
 
 #include "ModalWatcher.h"
@@ -35,7 +35,7 @@ private slots:
         QCOMPARE(app.InitInstance(), FALSE);
         QCOMPARE(watcher.titles, QStringList{"Horalith"});
         for (QWidget* window : QApplication::topLevelWidgets())
-            QVERIFY(window->findChild<QListWidget*>() == nullptr || !window->isVisible());
+            QVERIFY(window->findChild<QListView*>() == nullptr || !window->isVisible());
     }
 };
 

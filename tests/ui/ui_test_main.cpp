@@ -6,6 +6,6 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     int failed = 0;
-    for (auto run : {RunDialogTests, RunLogTests, RunQueryRunTests, RunStartupTests}) failed += run(argc, argv);
+    for (auto run : {RunDialogTests, RunLogTests, RunLogViewTests, RunQueryRunTests, RunStartupTests}) failed += run(argc, argv);
     return failed == 0 ? 0 : 1;
 }
