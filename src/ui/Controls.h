@@ -2,11 +2,11 @@
 /// Wrappers over a dialog's combo box and list box, bound to their widgets by the first
 /// data exchange.
 
+#include <deque>
 #include <string>
 
-class LogLines;
+class LogView;
 class QComboBox;
-class QListView;
 
 /// Returned by the searches when nothing matches.
 constexpr int CB_ERR = -1;
@@ -28,11 +28,10 @@ private:
     QComboBox* m_combo = nullptr;
 };
 
-/// A list box whose lines stay in the order they were placed: a list view over LogLines.
+/// A list box whose lines stay in the order they were placed.
 class CListBox {
 public:
-    /// `list` is a view made by CreateLogListWidget.
-    void Attach(QListView* list);
+    void Attach(LogView* list) { m_list = list; }
     bool IsAttached() const { return m_list != nullptr; }
 
     /// Places `line` at `nIndex`, or at the end when `nIndex` is -1; its index.
@@ -42,12 +41,13 @@ public:
     /// its bottom. The number of lines left.
     int DeleteString(int nIndex);
     void ResetContent();
+    /// As ResetContent followed by InsertString(-1, line) for each of `lines`.
+    void ReplaceContent(const std::deque<std::string>& lines);
 
     /// True when the last line is in view (also when everything fits).
     bool IsScrolledToBottom() const;
     void ScrollToBottom();
 
 private:
-    QListView* m_list = nullptr;
-    LogLines* m_lines = nullptr;
+    LogView* m_list = nullptr;
 };

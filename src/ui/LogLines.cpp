@@ -44,6 +44,12 @@ void LogLines::Clear() {
     endResetModel();
 }
 
+void LogLines::Replace(const QStringList& lines) {
+    if (m_count == 0) return;
+    for (int row = 0; row < m_count; ++row) At(row) = Line{lines[row], QSize()};
+    emit dataChanged(index(0), index(m_count - 1), {Qt::DisplayRole});
+}
+
 QSize LogLines::MeasuredSize(int row) const { return At(row).size; }
 
 void LogLines::KeepSize(int row, QSize size) const { At(row).size = size; }

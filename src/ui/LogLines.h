@@ -4,6 +4,7 @@
 #include <QAbstractListModel>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 /// The lines of a list box in the order they were placed, held in a ring of slots that
@@ -22,6 +23,8 @@ public:
     void Insert(int row, QString line);
     void Remove(int row);
     void Clear();
+    /// Gives each row the text at its place in `lines`, which holds one for every row.
+    void Replace(const QStringList& lines);
 
     /// The size kept for row `row`, or an invalid size if it has not been measured.
     QSize MeasuredSize(int row) const;

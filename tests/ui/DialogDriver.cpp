@@ -3,11 +3,10 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListView>
 #include <QTest>
 
 #include "ui/LogLines.h"
-#include "ui/LogListWidget.h"
+#include "ui/LogView.h"
 #include "ui/Resource.h"
 
 DialogDriver::DialogDriver() : dlg(nullptr, EndpointOptions{kTestPort, kDefaultProbeAddress}) {
@@ -59,7 +58,7 @@ QStringList DialogDriver::ServerList() const {
     return items;
 }
 
-QListView* DialogDriver::Log() const { return qobject_cast<QListView*>(dlg.GetDlgItem(IDC_LOG)); }
+LogView* DialogDriver::Log() const { return dynamic_cast<LogView*>(dlg.GetDlgItem(IDC_LOG)); }
 
 int DialogDriver::LogCount() const { return Log()->model()->rowCount(); }
 
@@ -71,4 +70,4 @@ QStringList DialogDriver::LogLines() const {
     return lines;
 }
 
-void DialogDriver::ClearLog() { LinesOf(*Log()).Clear(); }
+void DialogDriver::ClearLog() { Log()->Lines().Clear(); }

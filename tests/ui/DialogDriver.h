@@ -8,11 +8,11 @@
 #include "support/FakeResolver.h"
 #include "ui/HoralithDlg.h"
 
+class LogView;
 class QAction;
 class QComboBox;
 class QWidget;
 class QLineEdit;
-class QListView;
 
 /// The port the dialog's endpoint binds in tests instead of 123. Below the range the system hands out for port 0, so no other test's socket takes it.
 constexpr unsigned short kTestPort = 12123;
@@ -36,7 +36,7 @@ public:
 
     QComboBox* Server() const;
     QStringList ServerList() const;
-    QListView* Log() const;
+    LogView* Log() const;
     int LogCount() const;
     QString LogLine(int row) const;
     QStringList LogLines() const;

@@ -2,12 +2,12 @@
 // lines, and copying lines out.
 #include <QAction>
 #include <QClipboard>
-#include <QListView>
 #include <QScrollBar>
 #include <QTest>
 
 #include "DialogDriver.h"
 #include "support/UdpPeer.h"
+#include "ui/LogView.h"
 #include "ui/Resource.h"
 #include "UiTests.h"
 

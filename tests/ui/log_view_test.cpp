@@ -1,7 +1,6 @@
 // The log's list view underneath the list box: its ring of lines against a plain list of
 // strings, and its look against Qt's own item list holding the same lines.
 #include <QAbstractItemModelTester>
-#include <QListView>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QTest>
@@ -10,7 +9,7 @@
 
 #include "UiTests.h"
 #include "ui/LogLines.h"
-#include "ui/LogListWidget.h"
+#include "ui/LogView.h"
 
 Q_DECLARE_METATYPE(QStringList)
 
@@ -29,15 +28,32 @@ std::unique_ptr<QListWidget> PlainList() {
     return list;
 }
 
-/// Shows `view`, selects rows 0 and 2 and scrolls to the bottom right.
-void ShowLines(QListView& view) {
+/// Shows `view` scrolled to the bottom right, without a current line and with the mouse
+/// on `elsewhere`: the log of a dialog whose keyboard focus and mouse are elsewhere.
+void Show(QAbstractItemView& view, QWidget& elsewhere) {
     view.resize(kViewSize);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    view.clearSelection();
-    for (int row : {0, 2}) view.selectionModel()->select(view.model()->index(row, 0), QItemSelectionModel::Select);
+    // Through the lines, so the view knows the mouse was on them and that it left.
+    QTest::mouseMove(view.viewport());
+    QTest::mouseMove(&elsewhere);
+    QTRY_VERIFY(!view.viewport()->underMouse());
+    view.selectionModel()->clearCurrentIndex();
     view.scrollToBottom();
     view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->maximum());
+}
+
+void SelectFirstAndThird(QAbstractItemView& view) {
+    for (int row : {0, 2}) view.selectionModel()->select(view.model()->index(row, 0), QItemSelectionModel::Select);
+}
+
+/// `count` lines whose widths differ from line to line; `tag` changes their text but in a
+/// font with digits of one width not their widths.
+QStringList Numbered(int count, int tag) {
+    QStringList lines;
+    for (int n = 0; n < count; ++n)
+        lines << QString("line %1 %2 ").arg(tag).arg(n, 2, 10, QChar('0')).repeated(n % 7 + 1);
+    return lines;
 }
 
 }  // namespace
@@ -46,6 +62,12 @@ class LogViewTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() {
+        m_elsewhere.setGeometry(kViewSize.width() + 50, kViewSize.height() + 50, 40, 40);
+        m_elsewhere.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_elsewhere));
+    }
+
     /// A stream pushing the oldest out wraps the ring many times; the inserts and removals
     /// elsewhere move lines across the wrap and grow the ring while it is wrapped.
     void ringHoldsWhatAPlainListHolds() {
@@ -78,47 +100,87 @@ private slots:
                 QVERIFY2(lines.index(row).data().toString() == expected[row],
                          qPrintable(QString("step %1, row %2, seed %3").arg(step).arg(row).arg(seed)));
         }
+        lines.Replace(Numbered(lines.rowCount(), 1));
+        QCOMPARE(lines.index(0).data().toString(), Numbered(1, 1).first());
         lines.Clear();
         QCOMPARE(lines.rowCount(), 0);
     }
 
     void looksLikeAPlainListOfTheSameLines_data() {
         QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("replacement");
         QTest::addColumn<bool>("changeFont");
         const QStringList mixed{"Msg 1 load.bench Mode: 4(server) LI: 0 VN: 3 Stratum: 8 Poll: 0",
                                 "Org=Tue Mar 03 2026 07:52:41.123456", "", "Offset=0.000,Roundtrip delay=0.0001"};
-        QStringList many;
-        for (int n = 0; n < 30; ++n) many << QString("line %1 ").arg(n).repeated(n % 7 + 1);
-        QTest::newRow("lines of different widths") << mixed << false;
-        QTest::newRow("more lines than fit") << many << false;
+        const QStringList many = Numbered(30, 1);
+        QTest::newRow("lines of different widths") << mixed << QStringList() << false;
+        QTest::newRow("more lines than fit") << many << QStringList() << false;
         // A reference name of a clock can carry a line break: that row is two lines high.
-        QTest::newRow("a line of two lines") << (QStringList(mixed) << "Refid=A\nB" << "last") << false;
-        QTest::newRow("measured, then a larger font") << many << true;
+        QTest::newRow("a line of two lines") << (QStringList(mixed) << "Refid=A\nB" << "last") << QStringList()
+                                             << false;
+        QTest::newRow("measured, then a larger font") << many << QStringList() << true;
+        QTest::newRow("replaced by lines of the same widths") << many << Numbered(30, 2) << false;
+        QTest::newRow("replaced by lines of other widths") << many << Numbered(30, 1234) << false;
+        QStringList taller = many;
+        taller[29] = "two\nlines";
+        QTest::newRow("replaced by a taller line") << many << taller << false;
+        QTest::newRow("replaced by fewer lines") << many << Numbered(5, 2) << false;
     }
 
     void looksLikeAPlainListOfTheSameLines() {
         QFETCH(QStringList, lines);
+        QFETCH(QStringList, replacement);
         QFETCH(bool, changeFont);
-        std::unique_ptr<QListView> log(CreateLogListWidget(nullptr));
+        LogView log(nullptr);
         std::unique_ptr<QListWidget> plain = PlainList();
-        for (const QString& line : lines) {
-            LinesOf(*log).Insert(LinesOf(*log).rowCount(), line);
-            plain->addItem(line);
-        }
-        ShowLines(*log);
-        ShowLines(*plain);
+        for (const QString& line : lines) log.Lines().Insert(log.Lines().rowCount(), line);
+        plain->addItems(lines);
+        Show(log, m_elsewhere);
+        Show(*plain, m_elsewhere);
         if (changeFont) {
-            QFont larger = log->font();
+            QFont larger = log.font();
             larger.setPointSize(larger.pointSize() * 2);
-            log->setFont(larger);
+            log.setFont(larger);
             plain->setFont(larger);
-            ShowLines(*log);
-            ShowLines(*plain);
+            Show(log, m_elsewhere);
+            Show(*plain, m_elsewhere);
         }
-        QCOMPARE(log->horizontalScrollBar()->maximum(), plain->horizontalScrollBar()->maximum());
-        QCOMPARE(log->verticalScrollBar()->maximum(), plain->verticalScrollBar()->maximum());
-        QCOMPARE(log->grab().toImage(), plain->grab().toImage());
+        if (!replacement.isEmpty()) {
+            log.ReplaceLines(replacement);
+            plain->clear();
+            plain->addItems(replacement);
+        }
+        SelectFirstAndThird(log);
+        SelectFirstAndThird(*plain);
+        QTRY_COMPARE(log.grab().toImage(), plain->grab().toImage());
+        QCOMPARE(log.horizontalScrollBar()->maximum(), plain->horizontalScrollBar()->maximum());
+        QCOMPARE(log.verticalScrollBar()->value(), plain->verticalScrollBar()->value());
     }
+
+    void replacingTheLinesDropsTheSelectionAndTheCurrentLine_data() {
+        QTest::addColumn<QItemSelectionModel::SelectionFlags>("how");
+        QTest::newRow("a selected line") << QItemSelectionModel::SelectionFlags(QItemSelectionModel::Select);
+        QTest::newRow("a current line") << QItemSelectionModel::SelectionFlags(QItemSelectionModel::Current);
+    }
+
+    /// As emptying the list and adding the lines would.
+    void replacingTheLinesDropsTheSelectionAndTheCurrentLine() {
+        QFETCH(QItemSelectionModel::SelectionFlags, how);
+        LogView log(nullptr);
+        for (const QString& line : Numbered(3, 1)) log.Lines().Insert(log.Lines().rowCount(), line);
+        const QModelIndex middle = log.model()->index(1, 0);
+        if (how & QItemSelectionModel::Current)
+            log.selectionModel()->setCurrentIndex(middle, QItemSelectionModel::NoUpdate);
+        else
+            log.selectionModel()->select(middle, how);
+        log.ReplaceLines(Numbered(3, 2));
+        QVERIFY(!log.selectionModel()->hasSelection());
+        QVERIFY(!log.currentIndex().isValid());
+        QCOMPARE(log.Lines().index(1).data().toString(), Numbered(3, 2)[1]);
+    }
+
+private:
+    QWidget m_elsewhere;  ///< where the mouse rests, away from the lines
 };
 
 int RunLogViewTests(int argc, char** argv) {

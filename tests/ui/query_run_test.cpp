@@ -1,7 +1,6 @@
 // Query runs against a real NTP server (chronyd on 127.0.0.5, port 123): requests,
 // counters and log, Clear, the elapsed time and the validation message during a run.
 #include <QElapsedTimer>
-#include <QListView>
 #include <QTest>
 #include <memory>
 
