@@ -213,7 +213,7 @@ median() { tr ' ' '\n' <<<"$1" | sed '/^$/d' | sort -g | awk '{ v[NR] = $1 } END
     if (NR) print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 
 # One row: the two medians with DECIMALS places (default 1) and their ratio
-# Horalith/chronyd; "-" for a server with no value.
+# Horalith/chronyd; "-" for a value or ratio there is none of.
 row() {
     local h c
     c=$(median "$2")
@@ -222,7 +222,9 @@ row() {
         fmt = "%12." places "f"
         cs = c == "" ? sprintf("%12s", "-") : sprintf(fmt, c)
         hs = h == "" ? sprintf("%12s", "-") : sprintf(fmt, h)
-        printf "  %-36s %s %s %8.3g  %s\n", name, cs, hs, (c > 0 && h != "" ? h / c : 0), unit }'
+        r = c > 0 && h != "" ? h / c : 0
+        rs = r == 0 ? sprintf("%8s", "-") : sprintf(r < 1000 ? "%8.3g" : "%8.0f", r)
+        printf "  %-36s %s %s %s  %s\n", name, cs, hs, rs, unit }'
 }
 
 report() {
@@ -256,5 +258,5 @@ report() {
 ratio_of() {
     local -n values=$1
     awk -v c="$(median "${values[chronyd]}")" -v h="$(median "${values[horalith]}")" \
-        'BEGIN { printf "%.3g", (c > 0 ? h / c : 0) }'
+        'BEGIN { r = c > 0 ? h / c : 0; printf (r < 1000 ? "%.3g" : "%.0f"), r }'
 }
