@@ -1,29 +1,36 @@
 # The steps of bench/compare: the namespace, the two servers, the measurements and the
 # report. Sourced by bench/compare, which sets ns, work, ntpload, horalith, requests and
-# the two PIDs.
+# the PIDs of the two servers and of a load in the background.
 
 chronyd_address=127.0.0.2
 chronyd_port=11123
 horalith_address=127.0.0.1
 horalith_port=123
 load_source=127.0.0.3
+# The chronyd client that measures each server's offset sends from here.
+client_source=127.0.0.4
 # How long each closed-loop measurement and each open-loop trial sends.
 closed_seconds=5
 trial_seconds=2
 # Open-loop trials per search: ramp up or down from the window-64 rate, then bisect.
 ramp_steps=4
 bisect_steps=4
+# The steady load: open loop at this rate for this long.
+steady_rate=1000
+steady_seconds=4
+# The chronyd client gives up after this many seconds without a measurement.
+client_timeout=10
 
-declare -A p50 p99 rate64 openmax cpu_ticks cpu_answers
+declare -A p50 p99 rate64 openmax steady50 steady99 offset cpu_ticks cpu_answers
 clock_ticks=$(getconf CLK_TCK)
 
 # Stops what this run started, by PID, and removes the namespace and its files.
 cleanup() {
     local pid
-    for pid in $horalith_pid $chronyd_pid; do
+    for pid in $background_pid $horalith_pid $chronyd_pid; do
         kill "$pid" 2>/dev/null || true
     done
-    for pid in $horalith_pid $chronyd_pid; do
+    for pid in $background_pid $horalith_pid $chronyd_pid; do
         wait "$pid" 2>/dev/null || true
     done
     ip netns del "$ns" 2>/dev/null || true
@@ -70,12 +77,14 @@ address_of() { [ "$1" = chronyd ] && echo "$chronyd_address" || echo "$horalith_
 port_of() { [ "$1" = chronyd ] && echo "$chronyd_port" || echo "$horalith_port"; }
 pid_of() { [ "$1" = chronyd ] && echo "$chronyd_pid" || echo "$horalith_pid"; }
 
+# The ntpload options that aim it at SERVER.
+aim_at() { echo --label "$1" --source "$load_source" --target "$(address_of "$1")" --port "$(port_of "$1")"; }
+
 # ntpload against SERVER with the remaining arguments; prints its result line.
 load() {
     local server=$1
     shift
-    ip netns exec "$ns" "$ntpload" --label "$server" --source "$load_source" \
-        --target "$(address_of "$server")" --port "$(port_of "$server")" "$@" 2>/dev/null
+    ip netns exec "$ns" "$ntpload" $(aim_at "$server") "$@" 2>/dev/null
 }
 
 # The value of KEY in a result line.
@@ -153,13 +162,38 @@ open_loop_limit() {
     echo "$good"
 }
 
-# One round against SERVER: latency at window 1, throughput at window 64, open-loop limit.
+# The offset in ms, without its sign, that a chronyd client (chronyd -Q: measure, print,
+# leave the clock alone) finds against SERVER while ntpload keeps 64 requests in flight
+# to it. Both run on one clock, so all of it is error. Empty when the client got no
+# measurement in time.
+measure_offset() {
+    local server=$1 output
+    # ip netns exec replaces itself with ntpload, so background_pid is the load's own PID.
+    ip netns exec "$ns" "$ntpload" $(aim_at "$server") --window 64 --count 100000000 \
+        --duration $((client_timeout + 1)) >/dev/null 2>&1 &
+    background_pid=$!
+    sleep 0.5  # the load is under way before the client's first request
+    output=$(ip netns exec "$ns" chronyd -Q -t "$client_timeout" \
+        "server $(address_of "$server") port $(port_of "$server") iburst maxsamples 8" \
+        "bindacqaddress $client_source" "pidfile $work/client.pid" 2>&1) || true
+    wait "$background_pid" || true
+    background_pid=
+    sed -n 's/.*System clock wrong by \([-+0-9.e]*\) seconds.*/\1/p' <<<"$output" |
+        awk '{ printf "%.3f\n", ($1 < 0 ? -$1 : $1) * 1000 }'
+}
+
+# One round against SERVER: latency at window 1 and at a steady rate, throughput at window
+# 64, open-loop limit, and a client's offset under window-64 load.
 measure_round() {
     local server=$1 pid line before answered
     pid=$(pid_of "$server")
     line=$(load "$server" --window 1 --count 20000 --duration "$closed_seconds")
     p50[$server]+=" $(field "$line" p50_us)"
     p99[$server]+=" $(field "$line" p99_us)"
+
+    line=$(load "$server" --rate "$steady_rate" --duration "$steady_seconds" --count 100000000)
+    steady50[$server]+=" $(field "$line" p50_us)"
+    steady99[$server]+=" $(field "$line" p99_us)"
 
     before=$(cpu_of "$pid")
     line=$(load "$server" --window 64 --count 100000000 --duration "$closed_seconds")
@@ -171,18 +205,26 @@ measure_round() {
     local start
     start=$(awk -v r="$(field "$line" answers_per_s)" 'BEGIN { r = int(r); print (r > 100 ? r : 100) }')
     openmax[$server]+=" $(open_loop_limit "$server" "$start")"
+    offset[$server]+=" $(measure_offset "$server")"
 }
 
+# The median of the values in $1; nothing when there are none.
 median() { tr ' ' '\n' <<<"$1" | sed '/^$/d' | sort -g | awk '{ v[NR] = $1 } END {
-    print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+    if (NR) print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 
-# One row: the two medians and their ratio Horalith/chronyd.
+# One row: the two medians with DECIMALS places (default 1) and their ratio
+# Horalith/chronyd; "-" for a value or ratio there is none of.
 row() {
     local h c
     c=$(median "$2")
     h=$(median "$3")
-    awk -v name="$1" -v c="$c" -v h="$h" -v unit="$4" \
-        'BEGIN { printf "  %-36s %12.1f %12.1f %8.3g  %s\n", name, c, h, (c > 0 ? h / c : 0), unit }'
+    awk -v name="$1" -v c="$c" -v h="$h" -v unit="$4" -v places="${5:-1}" 'BEGIN {
+        fmt = "%12." places "f"
+        cs = c == "" ? sprintf("%12s", "-") : sprintf(fmt, c)
+        hs = h == "" ? sprintf("%12s", "-") : sprintf(fmt, h)
+        r = c > 0 && h != "" ? h / c : 0
+        rs = r == 0 ? sprintf("%8s", "-") : sprintf(r < 1000 ? "%8.3g" : "%8.0f", r)
+        printf "  %-36s %s %s %s  %s\n", name, cs, hs, rs, unit }'
 }
 
 report() {
@@ -193,6 +235,9 @@ report() {
     row "latency p99, window 1" "${p99[chronyd]}" "${p99[horalith]}" us
     row "answers/s, window 64" "${rate64[chronyd]}" "${rate64[horalith]}" "answers/s"
     row "open-loop rate with under 1 % loss" "${openmax[chronyd]}" "${openmax[horalith]}" "requests/s"
+    row "latency p50, $steady_rate requests/s" "${steady50[chronyd]}" "${steady50[horalith]}" us
+    row "latency p99, $steady_rate requests/s" "${steady99[chronyd]}" "${steady99[horalith]}" us
+    row "client offset under window-64 load" "${offset[chronyd]}" "${offset[horalith]}" "ms (chronyd -Q)" 3
     awk -v ct="${cpu_ticks[chronyd]}" -v ca="${cpu_answers[chronyd]}" -v ht="${cpu_ticks[horalith]}" \
         -v ha="${cpu_answers[horalith]}" -v hz="$clock_ticks" 'BEGIN {
         c = ca > 0 ? ct * 1e6 / hz / ca : 0; h = ha > 0 ? ht * 1e6 / hz / ha : 0
@@ -204,7 +249,8 @@ report() {
         $((busy_hwm - idle_hwm)) "$busy_rss"
     printf '  %-36s %12s ms\n' "CPU per 1000 answers" "$memory_cpu_ms"
     echo "result rounds=$rounds p50_ratio=$(ratio_of p50) p99_ratio=$(ratio_of p99)" \
-        "rate64_ratio=$(ratio_of rate64) open_ratio=$(ratio_of openmax) idle_hwm_kb=$idle_hwm" \
+        "rate64_ratio=$(ratio_of rate64) open_ratio=$(ratio_of openmax) steady_p50_ratio=$(ratio_of steady50)" \
+        "steady_p99_ratio=$(ratio_of steady99) offset_ratio=$(ratio_of offset) idle_hwm_kb=$idle_hwm" \
         "busy_hwm_kb=$busy_hwm answered=$memory_answered cpu_ms_per_1000=$memory_cpu_ms"
 }
 
@@ -212,5 +258,5 @@ report() {
 ratio_of() {
     local -n values=$1
     awk -v c="$(median "${values[chronyd]}")" -v h="$(median "${values[horalith]}")" \
-        'BEGIN { printf "%.3g", (c > 0 ? h / c : 0) }'
+        'BEGIN { r = c > 0 ? h / c : 0; printf (r < 1000 ? "%.3g" : "%.0f"), r }'
 }

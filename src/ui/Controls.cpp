@@ -1,8 +1,11 @@
 #include "Controls.h"
 
 #include <QComboBox>
-#include <QListWidget>
 #include <QScrollBar>
+#include <QStringList>
+
+#include "ui/LogLines.h"
+#include "ui/LogView.h"
 
 std::string CComboBox::GetWindowText() const { return m_combo->currentText().toStdString(); }
 
@@ -26,25 +29,32 @@ int CComboBox::AddString(const std::string& text) {
 }
 
 int CListBox::InsertString(int nIndex, const std::string& line) {
-    const int index = nIndex < 0 ? m_list->count() : nIndex;
-    m_list->insertItem(index, QString::fromStdString(line));
+    const int index = nIndex < 0 ? m_list->Lines().rowCount() : nIndex;
+    m_list->Lines().Insert(index, QString::fromStdString(line));
     return index;
 }
 
-int CListBox::GetCount() const { return m_list->count(); }
+int CListBox::GetCount() const { return m_list->Lines().rowCount(); }
 
 int CListBox::DeleteString(int nIndex) {
     QScrollBar* bar = m_list->verticalScrollBar();
     const int top = bar->value();
     const bool atBottom = IsScrolledToBottom();
-    delete m_list->takeItem(nIndex);
+    m_list->Lines().Remove(nIndex);
     // The view scrolls by whole lines, so its value is the first line in view: a line
     // taken from above it would otherwise pull every line in view up by one.
     if (!atBottom && nIndex < top) bar->setValue(top - 1);
-    return m_list->count();
+    return m_list->Lines().rowCount();
 }
 
-void CListBox::ResetContent() { m_list->clear(); }
+void CListBox::ResetContent() { m_list->Lines().Clear(); }
+
+void CListBox::ReplaceContent(const std::deque<std::string>& lines) {
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(lines.size()));
+    for (const std::string& line : lines) texts.append(QString::fromStdString(line));
+    m_list->ReplaceLines(texts);
+}
 
 bool CListBox::IsScrolledToBottom() const {
     const QScrollBar* bar = m_list->verticalScrollBar();

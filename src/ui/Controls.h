@@ -2,10 +2,11 @@
 /// Wrappers over a dialog's combo box and list box, bound to their widgets by the first
 /// data exchange.
 
+#include <deque>
 #include <string>
 
+class LogView;
 class QComboBox;
-class QListWidget;
 
 /// Returned by the searches when nothing matches.
 constexpr int CB_ERR = -1;
@@ -32,7 +33,7 @@ private:
 /// A list box whose lines stay in the order they were placed.
 class CListBox {
 public:
-    void Attach(QListWidget* list) { m_list = list; }
+    void Attach(LogView* list) { m_list = list; }
     bool IsAttached() const { return m_list != nullptr; }
 
     /// Places `line` at `nIndex`, or at the end when `nIndex` is -1; its index.
@@ -42,11 +43,13 @@ public:
     /// its bottom. The number of lines left.
     int DeleteString(int nIndex);
     void ResetContent();
+    /// As ResetContent followed by InsertString(-1, line) for each of `lines`.
+    void ReplaceContent(const std::deque<std::string>& lines);
 
     /// True when the last line is in view (also when everything fits).
     bool IsScrolledToBottom() const;
     void ScrollToBottom();
 
 private:
-    QListWidget* m_list = nullptr;
+    LogView* m_list = nullptr;
 };

@@ -2,11 +2,12 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListWidget>
+#include <climits>
 #include <string>
 
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
+#include "ui/LogView.h"
 #include "ui/MessageBox.h"
 
 CDataExchange::CDataExchange(CDialog* pDlgWnd, BOOL bSaveAndValidate)
@@ -29,7 +30,7 @@ void DDX_Control(CDataExchange* pDX, int nIDC, CComboBox& rControl) {
 }
 
 void DDX_Control(CDataExchange* pDX, int nIDC, CListBox& rControl) {
-    if (!rControl.IsAttached()) rControl.Attach(qobject_cast<QListWidget*>(pDX->m_pDlgWnd->GetDlgItem(nIDC)));
+    if (!rControl.IsAttached()) rControl.Attach(dynamic_cast<LogView*>(pDX->m_pDlgWnd->GetDlgItem(nIDC)));
 }
 
 void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value) {

@@ -4,12 +4,11 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <algorithm>
 
-#include "ui/LogListWidget.h"
+#include "ui/LogView.h"
 #include "ui/Resources.h"
 #include "ui/Resource.h"
 
@@ -53,7 +52,7 @@ QWidget* CreateWidget(const ControlTemplate& control, QWidget* parent) {
         case ControlKind::PushButton:
             return new QPushButton(caption, parent);
         case ControlKind::ListBox: {
-            QWidget* list = CreateLogListWidget(parent);
+            QWidget* list = new LogView(parent);
             list->setAccessibleName(caption);
             return list;
         }

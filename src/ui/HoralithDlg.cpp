@@ -180,10 +180,13 @@ void CHoralithDlg::RefreshScreen() {
     m_refreshTimer.stop();
     if (!m_pendingLines.empty()) {
         const bool following = m_LogList.IsScrolledToBottom();
-        if (m_pendingLines.size() == static_cast<std::size_t>(kMaxLogLines)) m_LogList.ResetContent();
-        for (const std::string& line : m_pendingLines) {
-            m_LogList.InsertString(-1, line);
-            if (m_LogList.GetCount() > kMaxLogLines) m_LogList.DeleteString(0);
+        if (m_pendingLines.size() == static_cast<std::size_t>(kMaxLogLines)) {
+            m_LogList.ReplaceContent(m_pendingLines);
+        } else {
+            for (const std::string& line : m_pendingLines) {
+                m_LogList.InsertString(-1, line);
+                if (m_LogList.GetCount() > kMaxLogLines) m_LogList.DeleteString(0);
+            }
         }
         m_pendingLines.clear();
         if (following) m_LogList.ScrollToBottom();

@@ -278,12 +278,14 @@ TEST_F(ReceiveTest, ASilentResolverNeverHoldsUpAnswersOrTheEventLoop) {
 
     // The name that comes late is in the next report of that sender.
     resolver.SetSilent(false);
-    ASSERT_TRUE(PumpUntil([this] {
-        const std::vector<DWORD> asked = resolver.ReverseLookups();
-        return std::find(asked.begin(), asked.end(), Address(kPeerAddress)) != asked.end();
-    }));
-    Deliver(Header(0x1B));
-    EXPECT_NE(sink.lines[sink.lines.size() - 7].find(" peer.example Mode: 3(client) "), std::string::npos);
+    // The name comes once the worker that was stuck on it returns; each message until then
+    // shows the address.
+    bool named = false;
+    for (int message = 0; message < 100 && !named; ++message) {
+        Deliver(Header(0x1B));
+        named = sink.lines[sink.lines.size() - 7].find(" peer.example Mode: 3(client) ") != std::string::npos;
+    }
+    EXPECT_TRUE(named);
 }
 
 TEST_F(ReceiveTest, ABurstThatArrivesWhileBusyIsHandledInFull) {

@@ -3,9 +3,10 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QTest>
 
+#include "ui/LogLines.h"
+#include "ui/LogView.h"
 #include "ui/Resource.h"
 
 namespace {
@@ -27,7 +28,7 @@ DialogDriver::DialogDriver(MonotonicClock& monotonic, SystemClock& wall)
     dlg.Create();
     dlg.activateWindow();
     active = QTest::qWaitForWindowActive(&dlg);
-    setupLines = Log()->count();
+    setupLines = LogCount();
 }
 
 QLineEdit* DialogDriver::Edit(int id) const { return qobject_cast<QLineEdit*>(dlg.GetDlgItem(id)); }
@@ -78,10 +79,16 @@ QStringList DialogDriver::ServerList() const {
     return items;
 }
 
-QListWidget* DialogDriver::Log() const { return qobject_cast<QListWidget*>(dlg.GetDlgItem(IDC_LOG)); }
+LogView* DialogDriver::Log() const { return dynamic_cast<LogView*>(dlg.GetDlgItem(IDC_LOG)); }
+
+int DialogDriver::LogCount() const { return Log()->model()->rowCount(); }
+
+QString DialogDriver::LogLine(int row) const { return Log()->model()->index(row, 0).data().toString(); }
 
 QStringList DialogDriver::LogLines() const {
     QStringList lines;
-    for (int i = 0; i < Log()->count(); ++i) lines << Log()->item(i)->text();
+    for (int i = 0; i < LogCount(); ++i) lines << LogLine(i);
     return lines;
 }
+
+void DialogDriver::ClearLog() { Log()->Lines().Clear(); }

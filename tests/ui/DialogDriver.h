@@ -10,11 +10,11 @@
 #include "platform/SystemTime.h"
 #include "ui/HoralithDlg.h"
 
+class LogView;
 class QAction;
 class QComboBox;
 class QWidget;
 class QLineEdit;
-class QListWidget;
 
 /// The port the dialog's endpoint binds in tests instead of 123. Below the range the system hands out for port 0, so no other test's socket takes it.
 constexpr unsigned short kTestPort = 12123;
@@ -41,8 +41,12 @@ public:
 
     QComboBox* Server() const;
     QStringList ServerList() const;
-    QListWidget* Log() const;
+    LogView* Log() const;
+    int LogCount() const;
+    QString LogLine(int row) const;
     QStringList LogLines() const;
+    /// Empties the log without the Clear button, which also stops a run and zeroes counts.
+    void ClearLog();
 
     FakeResolver resolver;  ///< no lookup leaves the process
     DWORD localAddress = 0; ///< the endpoint's own address, once found

@@ -4,7 +4,6 @@
 #include <QChartView>
 #include <QLabel>
 #include <QLineSeries>
-#include <QListWidget>
 #include <QMenu>
 #include <QTest>
 #include <algorithm>
@@ -89,7 +88,7 @@ private slots:
         QCOMPARE(series[1]->count(), 5);
 
         // Each point is its answer's last report line, in milliseconds against seconds since Query.
-        QTRY_COMPARE(d.Log()->count(), d.setupLines + 5 * 7);
+        QTRY_COMPARE(d.LogCount(), d.setupLines + 5 * 7);
         const QStringList lines = d.LogLines().mid(d.setupLines);
         const QList<QPointF> offsets = series[0]->points();
         const QList<QPointF> delays = series[1]->points();
@@ -117,7 +116,7 @@ private slots:
         DialogDriver d;
         d.StartRun(kServer, "100", "0");
         QTRY_COMPARE_WITH_TIMEOUT(d.Text(IDC_RECEIVED), QString("100"), kRunTimeoutMs);
-        QTRY_COMPARE(d.Log()->count(), kMaxLogLines);
+        QTRY_COMPARE(d.LogCount(), kMaxLogLines);
         QWidget* graph = OpenGraph(d);
         QCOMPARE(Series(graph)[0]->count(), 100);
         QVERIFY(Figures(graph).startsWith("Answers: 100\n"));

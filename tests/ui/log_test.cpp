@@ -2,12 +2,12 @@
 // lines, and copying lines out.
 #include <QAction>
 #include <QClipboard>
-#include <QListWidget>
 #include <QScrollBar>
 #include <QTest>
 
 #include "DialogDriver.h"
 #include "support/UdpPeer.h"
+#include "ui/LogView.h"
 #include "ui/Resource.h"
 #include "UiTests.h"
 
@@ -19,16 +19,18 @@ QString Numbered(int n) { return QString("line %1").arg(n); }
 /// until the last of them is on screen.
 void ShowLines(DialogDriver& d, int from, int to) {
     for (int n = from; n <= to; ++n) d.dlg.ShowText(Numbered(n).toStdString());
-    QTRY_VERIFY(d.Log()->count() > 0 && d.Log()->item(d.Log()->count() - 1)->text() == Numbered(to));
+    QTRY_VERIFY(d.LogCount() > 0 && d.LogLine(d.LogCount() - 1) == Numbered(to));
 }
 
-bool LastLineInView(QListWidget* log) {
-    const QRect last = log->visualItemRect(log->item(log->count() - 1));
+QRect RowRect(const QListView* log, int row) { return log->visualRect(log->model()->index(row, 0)); }
+
+bool LastLineInView(const QListView* log) {
+    const QRect last = RowRect(log, log->model()->rowCount() - 1);
     return log->viewport()->rect().contains(last);
 }
 
-void ClickRow(QListWidget* log, int row, Qt::KeyboardModifiers modifiers) {
-    QTest::mouseClick(log->viewport(), Qt::LeftButton, modifiers, log->visualItemRect(log->item(row)).center());
+void ClickRow(QListView* log, int row, Qt::KeyboardModifiers modifiers) {
+    QTest::mouseClick(log->viewport(), Qt::LeftButton, modifiers, RowRect(log, row).center());
 }
 
 
@@ -40,12 +42,12 @@ class LogTest : public QObject {
 private slots:
     void holdsTheLatestSeventyLines() {
         DialogDriver d;
-        d.Log()->clear();
+        d.ClearLog();
         ShowLines(d, 1, 70);
-        QCOMPARE(d.Log()->count(), 70);
+        QCOMPARE(d.LogCount(), 70);
         QCOMPARE(d.LogLines().first(), Numbered(1));
         ShowLines(d, 71, 71);
-        QCOMPARE(d.Log()->count(), 70);
+        QCOMPARE(d.LogCount(), 70);
         QCOMPARE(d.LogLines().first(), Numbered(2));
         QCOMPARE(d.LogLines().last(), Numbered(71));
     }
@@ -53,7 +55,7 @@ private slots:
     void aBurstKeepsTheLatestSeventyInOrder() {
         DialogDriver d;
         ShowLines(d, 1, 200);
-        QCOMPARE(d.Log()->count(), 70);
+        QCOMPARE(d.LogCount(), 70);
         QCOMPARE(d.LogLines().first(), Numbered(131));
         QCOMPARE(d.LogLines().last(), Numbered(200));
     }
@@ -92,17 +94,17 @@ private slots:
 
     void staysOnTheLinesTheUserScrolledTo() {
         DialogDriver d;
-        d.Log()->clear();
+        d.ClearLog();
         ShowLines(d, 1, 70);
         QScrollBar* bar = d.Log()->verticalScrollBar();
         QVERIFY(bar->maximum() > 10);
         bar->setValue(10);
         const int topRow = d.Log()->indexAt(QPoint(1, 1)).row();
-        const QString topLine = d.Log()->item(topRow)->text();
+        const QString topLine = d.LogLine(topRow);
 
         ShowLines(d, 71, 75);  // each pushes the oldest line out
         QVERIFY(!LastLineInView(d.Log()));
-        QCOMPARE(d.Log()->item(d.Log()->indexAt(QPoint(1, 1)).row())->text(), topLine);
+        QCOMPARE(d.LogLine(d.Log()->indexAt(QPoint(1, 1)).row()), topLine);
 
         bar->setValue(bar->maximum());  // back at the bottom, it follows again
         ShowLines(d, 76, 76);
@@ -120,7 +122,7 @@ private slots:
         QTRY_VERIFY(bar->maximum() > 0);
         QVERIFY(bar->isVisible());
         bar->setValue(bar->maximum());
-        const QRect line = d.Log()->visualItemRect(d.Log()->item(d.Log()->count() - 2));
+        const QRect line = RowRect(d.Log(), d.LogCount() - 2);
         QVERIFY(line.right() <= d.Log()->viewport()->width());
         QVERIFY(line.width() >= d.Log()->fontMetrics().horizontalAdvance(wide));
     }
@@ -134,7 +136,7 @@ private slots:
     void copiesTheSelectedLinesInLogOrder() {
         QFETCH(bool, fromMenu);
         DialogDriver d;
-        d.Log()->clear();
+        d.ClearLog();
         ShowLines(d, 1, 5);
         QGuiApplication::clipboard()->clear();
         ClickRow(d.Log(), 3, Qt::NoModifier);

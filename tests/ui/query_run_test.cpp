@@ -3,7 +3,6 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QListWidget>
 #include <QTest>
 #include <memory>
 
@@ -54,7 +53,7 @@ private slots:
         QCOMPARE(d.Text(IDC_REPEAT), QString("1"));
         QCOMPARE(Number(d, IDC_SENT), repeat);
         QTRY_COMPARE_WITH_TIMEOUT(Number(d, IDC_RECEIVED), repeat, kRunTimeoutMs);
-        QTRY_COMPARE(d.Log()->count(), setup.size() + 7 * repeat);
+        QTRY_COMPARE(d.LogCount(), setup.size() + 7 * repeat);
 
         const QStringList lines = d.LogLines();
         QCOMPARE(lines.mid(0, setup.size()), setup);
@@ -99,7 +98,7 @@ private slots:
         QVERIFY(clock.elapsed() < 500);
         QVERIFY(!d.dlg.IsTimerRunning());
         QTest::qWait(1500);
-        QCOMPARE(d.Log()->count(), 0);
+        QCOMPARE(d.LogCount(), 0);
     }
 
     void clearStopsARunMidway() {
@@ -121,7 +120,7 @@ private slots:
 
         d.Click(IDC_CLEAR);
         QVERIFY(!d.dlg.IsTimerRunning());
-        QCOMPARE(d.Log()->count(), 0);
+        QCOMPARE(d.LogCount(), 0);
         QCOMPARE(d.Text(IDC_SENT), QString("0"));
         QCOMPARE(d.Text(IDC_RECEIVED), QString("0"));
         QCOMPARE(d.Text(IDC_REPEAT), QString::number(1000 - sent));
@@ -231,7 +230,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(Number(d, IDC_RECEIVED), 2, kRunTimeoutMs);
         UdpPeer peer("127.0.0.6");
         QVERIFY(peer.SendTo(Datagram(3, 0), "127.0.0.1", kTestPort));
-        QTRY_COMPARE(d.Log()->count(), d.setupLines + 2 * 7 + 1);
+        QTRY_COMPARE(d.LogCount(), d.setupLines + 2 * 7 + 1);
 
         const QStringList lines = d.LogLines().mid(d.setupLines);
         const QStringList records =

@@ -4,7 +4,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QTest>
 
 #include "ModalWatcher.h"
@@ -61,7 +61,7 @@ private slots:
         QCOMPARE(watcher.titles, QStringList{"Horalith"});
         QCOMPARE(app.ExitCode(), 0);
         for (QWidget* window : QApplication::topLevelWidgets())
-            QVERIFY(window->findChild<QListWidget*>() == nullptr || !window->isVisible());
+            QVERIFY(window->findChild<QListView*>() == nullptr || !window->isVisible());
     }
 
     void startsWithTheCommandLineValuesAndPressesQuery() {

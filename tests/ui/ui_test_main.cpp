@@ -6,6 +6,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     int failed = 0;
-    for (auto run : {RunDialogTests, RunLogTests, RunQueryRunTests, RunGraphTests, RunStartupTests}) failed += run(argc, argv);
+    for (auto run : {RunDialogTests, RunLogTests, RunLogViewTests, RunQueryRunTests, RunGraphTests, RunStartupTests})
+        failed += run(argc, argv);
     return failed == 0 ? 0 : 1;
 }
