@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "EndpointFixture.h"
 #include "support/FailingSocketCalls.h"
@@ -212,33 +213,27 @@ std::vector<std::string> InEmptyNetwork(const std::function<void(RecordingSink&)
     return lines;
 }
 
-TEST(Setup, WithoutAMulticastRouteTheJoinFailureIsShownOnce) {
-    bool ran = false;
-    const auto lines = InEmptyNetwork(
-        [](RecordingSink& sink) {
-            FakeResolver resolver;
-            DWORD local = 0;
-            CNTPSocket endpoint(TestOptions(resolver, local, 123));
-            endpoint.Init(&sink);
-        },
-        ran);
-    if (!ran) GTEST_SKIP() << "no permission for a network namespace of our own";
-    EXPECT_EQ(lines, std::vector<std::string>{"Couldn't add membership of multicast group, won't trace multicasts"});
-}
-
-TEST(Setup, BothFailuresShowThePortLineFirst) {
-    bool ran = false;
-    const auto lines = InEmptyNetwork(
-        [](RecordingSink& sink) {
-            UdpPeer holder("0.0.0.0", 123);
-            FakeResolver resolver;
-            DWORD local = 0;
-            CNTPSocket endpoint(TestOptions(resolver, local, 123));
-            endpoint.Init(&sink);
-        },
-        ran);
-    if (!ran) GTEST_SKIP() << "no permission for a network namespace of our own";
-    EXPECT_EQ(lines, (std::vector<std::string>{kPortInUseLine, kNoMulticastLine}));
+TEST(Setup, WithoutAMulticastRouteTheJoinFailureIsShownOnceAfterAnyPortLine) {
+    struct Case {
+        bool portHeld;
+        std::vector<std::string> lines;
+    };
+    for (const Case& c : {Case{false, {kNoMulticastLine}}, Case{true, {kPortInUseLine, kNoMulticastLine}}}) {
+        SCOPED_TRACE(c.portHeld ? "port 123 held" : "port 123 free");
+        bool ran = false;
+        const auto lines = InEmptyNetwork(
+            [&c](RecordingSink& sink) {
+                std::unique_ptr<UdpPeer> holder;
+                if (c.portHeld) holder = std::make_unique<UdpPeer>("0.0.0.0", 123);
+                FakeResolver resolver;
+                DWORD local = 0;
+                CNTPSocket endpoint(TestOptions(resolver, local, 123));
+                endpoint.Init(&sink);
+            },
+            ran);
+        if (!ran) GTEST_SKIP() << "no permission for a network namespace of our own";
+        EXPECT_EQ(lines, c.lines);
+    }
 }
 
 TEST(GetLocalAddress, TakesTheHostNamesFirstAddress) {
