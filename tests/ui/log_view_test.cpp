@@ -100,6 +100,8 @@ private slots:
                 QVERIFY2(lines.index(row).data().toString() == expected[row],
                          qPrintable(QString("step %1, row %2, seed %3").arg(step).arg(row).arg(seed)));
         }
+        // The walk may end with no line at all; Replace needs one text per row.
+        if (lines.rowCount() == 0) lines.Insert(0, "last");
         lines.Replace(Numbered(lines.rowCount(), 1));
         QCOMPARE(lines.index(0).data().toString(), Numbered(1, 1).first());
         lines.Clear();
