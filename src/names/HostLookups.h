@@ -10,7 +10,7 @@
 #include "platform/Resolver.h"
 #include "platform/ResolverPool.h"
 #include "platform/Types.h"
-#include "platform/WakeFd.h"
+#include "platform/WorkerResults.h"
 
 /// Runs forward lookups (a name to its first IPv4 address) on workers. The owner learns
 /// that some have finished when WakeFd() becomes readable, and takes them with Collect();
@@ -39,12 +39,12 @@ public:
     /// Readable while finished lookups wait to be collected.
     int WakeFd() const;
 
-    /// Results on their way from the workers.
-    struct Finished;
-
 private:
+    /// `results` no longer running.
+    std::vector<Result> Finish(std::vector<Result> results);
+
     Resolver& m_resolver;
     std::unordered_set<std::string> m_running;
-    std::shared_ptr<Finished> m_finished;
+    std::shared_ptr<WorkerResults<Result>> m_finished;
     ResolverPool m_pool;
 };

@@ -2,25 +2,15 @@
 
 #include <arpa/inet.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <utility>
-#include <vector>
 
 #include "platform/AddressText.h"
-
-struct dnscache::Arrivals {
-    std::mutex mutex;
-    std::condition_variable came;
-    /// Address and name; an empty name when the resolver found none.
-    std::vector<std::pair<DWORD, std::string>> names;
-};
 
 dnscache::dnscache(Resolver& resolver, std::size_t capacity, std::chrono::milliseconds wait)
     : m_resolver(resolver),
       m_capacity(capacity == 0 ? 1 : capacity),
       m_wait(wait),
-      m_arrivals(std::make_shared<Arrivals>()) {}
+      m_arrivals(std::make_shared<WorkerResults<Arrival>>()) {}
 
 dnscache::~dnscache() = default;
 
@@ -32,9 +22,7 @@ void dnscache::Prefetch(DWORD address) {
     auto job = [resolver, arrivals = m_arrivals, address] {
         std::string name;
         if (!resolver->HostByAddr(address, name)) name.clear();
-        std::lock_guard<std::mutex> lock(arrivals->mutex);
-        arrivals->names.emplace_back(address, std::move(name));
-        arrivals->came.notify_all();
+        arrivals->Put(Arrival{address, std::move(name)});
     };
     // With every worker busy the address is simply tried again when it is next named.
     if (m_pool.TryRun(std::move(job))) m_pending.emplace(address, Clock::now() + m_wait);
@@ -60,16 +48,13 @@ std::string dnscache::Use(DWORD key) {
     return entry->m_strHostName;
 }
 
-void dnscache::TakeArrivals() {
-    std::vector<std::pair<DWORD, std::string>> names;
-    {
-        std::lock_guard<std::mutex> lock(m_arrivals->mutex);
-        names.swap(m_arrivals->names);
-    }
-    for (auto& [address, name] : names) {
-        m_pending.erase(address);
+void dnscache::TakeArrivals() { TakeIn(m_arrivals->Take()); }
+
+void dnscache::TakeIn(std::vector<Arrival> arrivals) {
+    for (Arrival& arrival : arrivals) {
+        m_pending.erase(arrival.address);
         // A failed lookup is remembered like a found one, as the address's dotted text.
-        Remember(address, name.empty() ? DottedAddress(address) : std::move(name));
+        Remember(arrival.address, arrival.name.empty() ? DottedAddress(arrival.address) : std::move(arrival.name));
     }
 }
 
@@ -85,11 +70,7 @@ void dnscache::Remember(DWORD address, std::string name) {
 
 bool dnscache::WaitFor(DWORD address, Clock::time_point until) {
     for (;;) {
-        {
-            std::unique_lock<std::mutex> lock(m_arrivals->mutex);
-            m_arrivals->came.wait_until(lock, until, [&] { return !m_arrivals->names.empty(); });
-        }
-        TakeArrivals();
+        TakeIn(m_arrivals->WaitAndTake(until));
         if (m_index.count(address) != 0) return true;
         if (Clock::now() >= until) return false;
     }

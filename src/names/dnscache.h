@@ -7,10 +7,12 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/Resolver.h"
 #include "platform/ResolverPool.h"
 #include "platform/Types.h"
+#include "platform/WorkerResults.h"
 
 /// The longest a caller waits for a name the cache does not know yet. A name that comes
 /// later is used from the next lookup of that address on.
@@ -53,10 +55,13 @@ public:
     /// The entries, most recently used first.
     const std::list<CDNSStruct>& Entries() const { return m_Entries; }
 
-    /// Names that came from the workers, waiting to be taken into the cache.
-    struct Arrivals;
-
 private:
+    /// A name that came from a worker; empty when the resolver found none.
+    struct Arrival {
+        DWORD address;
+        std::string name;
+    };
+
     /// Whether `key`'s name (or its failure) is in the cache, after waiting for it as long
     /// as its lookup allows.
     bool Known(DWORD key);
@@ -64,6 +69,8 @@ private:
     std::string Use(DWORD key);
     /// Takes in every name that has come from the workers.
     void TakeArrivals();
+    /// Remembers `arrivals` and ends their lookups.
+    void TakeIn(std::vector<Arrival> arrivals);
     /// Adds a name as the most recently used entry, forgetting the oldest when full.
     void Remember(DWORD address, std::string name);
     /// Waits until `address`'s name came or `until` passed; true when it came.
@@ -76,6 +83,6 @@ private:
     std::unordered_map<DWORD, std::list<CDNSStruct>::iterator> m_index;
     /// Addresses being resolved, each with the time after which nobody waits for it.
     std::unordered_map<DWORD, Clock::time_point> m_pending;
-    std::shared_ptr<Arrivals> m_arrivals;
+    std::shared_ptr<WorkerResults<Arrival>> m_arrivals;
     ResolverPool m_pool;
 };
