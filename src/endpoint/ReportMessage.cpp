@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "NTPSocket.h"
+#include "ntp/MessageValues.h"
 #include "ntp/Report.h"
 #include "time/NTPClock.h"
 

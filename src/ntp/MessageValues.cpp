@@ -1,5 +1,7 @@
 #include "MessageValues.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -9,6 +11,12 @@ namespace {
 
 /// At stratum 1 the reference id holds up to four characters naming the reference clock.
 constexpr int kStratumWithClockName = 1;
+/// Stratum 0 carries a kiss code and 16 means unsynchronised: neither names an address.
+constexpr int kStratumKiss = 0;
+constexpr int kStratumUnsynchronised = 16;
+/// 127.127.0.0/16 holds the pseudo-addresses of reference clocks, which have no names.
+constexpr std::uint32_t kReferenceClockNet = 0x7F7F0000U;
+constexpr std::uint32_t kReferenceClockMask = 0xFFFF0000U;
 
 }  // namespace
 
@@ -17,6 +25,14 @@ OffsetAndDelay ComputeOffsetAndDelay(const NTPPacket& header, const CNTPTime& t4
     const CNTPTime t2 = DecodeTimestamp(header.receive);
     const CNTPTime t3 = DecodeTimestamp(header.transmit);
     return {(((t2 - t1) + (t3 - t4)) / 2).m_time, ((t4 - t1) - (t3 - t2)).m_time};
+}
+
+bool ReferenceHasName(const NTPPacket& header) {
+    if (header.stratum == kStratumWithClockName || header.stratum == kStratumKiss ||
+        header.stratum == kStratumUnsynchronised)
+        return false;
+    const std::uint32_t address = ntohl(header.ref_id);
+    return address != 0 && (address & kReferenceClockMask) != kReferenceClockNet;
 }
 
 std::string ReferenceName(const NTPPacket& header, NameLookup& names) {

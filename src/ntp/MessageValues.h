@@ -19,6 +19,11 @@ struct OffsetAndDelay {
 /// (T4 - T1) - (T3 - T2), in the same time arithmetic as the report's last line.
 OffsetAndDelay ComputeOffsetAndDelay(const NTPPacket& header, const CNTPTime& t4);
 
+/// Whether the reference id can be an address with a name: not at stratum 1 (where it
+/// holds characters), 0 (a kiss code) or 16 (unsynchronised), and neither 0.0.0.0 nor a
+/// reference clock's pseudo-address in 127.127.0.0/16. Any other is shown as dotted text.
+bool ReferenceHasName(const NTPPacket& header);
+
 /// The reference id as the report's "Refid=" shows it: at stratum 1 its characters up to
 /// the first zero byte, otherwise the name `names` gives its address, cut where the
 /// report's buffer cuts it.

@@ -1,10 +1,7 @@
 #include "Report.h"
 
-#include <arpa/inet.h>
-
 #include <climits>
 
-#include "platform/AddressText.h"
 #include "ntp/MessageValues.h"
 #include "platform/NumberText.h"
 
@@ -14,15 +11,6 @@ constexpr const char* kModeNames[8] = {
     "Unknown", "symmetric active", "symmetric passive", "client", "server", "broadcast",
     "reserved for NTP control message", "reserved for private use",
 };
-
-/// At stratum 1 the reference id holds up to four characters naming the reference clock.
-constexpr int kStratumWithClockName = 1;
-/// Stratum 0 carries a kiss code and 16 means unsynchronised: neither names an address.
-constexpr int kStratumKiss = 0;
-constexpr int kStratumUnsynchronised = 16;
-/// 127.127.0.0/16 holds the pseudo-addresses of reference clocks, which have no names.
-constexpr std::uint32_t kReferenceClockNet = 0x7F7F0000U;
-constexpr std::uint32_t kReferenceClockMask = 0xFFFF0000U;
 
 /// `label` followed by the local date and time of `t`, copied out of Format's buffer.
 std::string TimeLine(const char* label, const CNTPTime& t) {
@@ -83,14 +71,6 @@ int PollSeconds(std::int8_t exponent) {
     if (exponent < 0) return 0;
     if (exponent >= 31) return INT_MAX;
     return 1 << exponent;
-}
-
-bool ReferenceHasName(const NTPPacket& header) {
-    if (header.stratum == kStratumWithClockName || header.stratum == kStratumKiss ||
-        header.stratum == kStratumUnsynchronised)
-        return false;
-    const std::uint32_t address = ntohl(header.ref_id);
-    return address != 0 && (address & kReferenceClockMask) != kReferenceClockNet;
 }
 
 ReportLines FormatReport(int messageNumber, DWORD sender, const NTPPacket& header, const CNTPTime& t4,

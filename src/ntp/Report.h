@@ -36,7 +36,3 @@ const char* ModeName(int mode);
 /// exponents; exponents of 31 and more, which an int cannot hold, give 2147483647.
 int PollSeconds(std::int8_t exponent);
 
-/// Whether the reference id can be an address with a name: not at stratum 1 (where it
-/// holds characters), 0 (a kiss code) or 16 (unsynchronised), and neither 0.0.0.0 nor a
-/// reference clock's pseudo-address in 127.127.0.0/16. Any other is shown as dotted text.
-bool ReferenceHasName(const NTPPacket& header);
