@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The steps of bench/compare: the namespace, the two servers, the measurements and the
 # report. Sourced by bench/compare, which sets ns, work, ntpload, horalith, requests and
 # the PIDs of the two servers and of a load in the background.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: `cpack -G DEB` in a build folder makes horalith_VERSION-1_ARCH.deb from
 # the install rules, installed under /usr. Its library dependencies come from dpkg-shlibdeps
 # (package dpkg-dev, which needs `file`), so they match the Debian the package was built on.

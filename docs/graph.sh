@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes docs/graph.png: the graph window of the real program under Xvfb after a run of
 # queries to a real chronyd, the two in network namespaces of their own (docs/lab.sh). The
 # command line fills the dialog and presses Query; the window menu opens the graph. Run as

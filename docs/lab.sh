@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the screenshot scripts: Horalith and a real chronyd in two network namespaces
 # of their own, joined by a veth pair, so the program has port 123 to itself and no name
 # lookup leaves the machine. Sourced from the repository's top folder; needs root.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes docs/screenshot.png: the real program under Xvfb after a run of queries to a real
 # chronyd, the two in network namespaces of their own (docs/lab.sh). Run as root from the
 # repository after building (scripts/run.sh or scripts/test.sh): docs/screenshot.sh [BUILD_DIR]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks that an installed Horalith is complete where the desktop looks for it:
 #   scripts/check-installed.sh PREFIX      (for example /usr, /usr/local or a staging folder)
 # the program in bin/, the desktop entry naming it and its icon, the metainfo naming the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Horalith's Debian package and installs it into a fresh Debian 12 made for the
 # purpose, then checks that the program, its desktop entry, metainfo, icons and manual page
 # are where the desktop looks for them and that the program's libraries are all there.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the README's commands: makes sure Debian packages are installed.
 # As root it installs what is missing with apt-get; otherwise it names the packages and stops.
 

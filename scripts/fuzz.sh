@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fuzzes the receive path with libFuzzer under AddressSanitizer and UndefinedBehaviorSanitizer.
 #   scripts/fuzz.sh [RUNS] [JOBS]   RUNS inputs in all (default 10000000), JOBS processes
 # New inputs that reach new code are merged into tests/fuzz/corpus, which the tests replay.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds the desktop program and starts it; without a display it
 # says so and stops before doing anything.
 # As root it installs missing packages itself; otherwise it names them and stops.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds Horalith and runs every test; then builds and runs the
 # tests again with AddressSanitizer and UndefinedBehaviorSanitizer. Exits non-zero when
 # any test fails.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// The generator's UDP socket: bound to the source address, aimed at the target.
 

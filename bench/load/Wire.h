@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// The two packets the load generator handles: the client request it sends and the
 /// server answer it matches.

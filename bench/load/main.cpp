@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ntpload: NTP client requests against one server, closed or open loop; prints a
 // key=value result line on standard output and a summary on standard error.
 #include <cstdio>

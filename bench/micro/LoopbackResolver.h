@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// A resolver for benchmarks: a fixed host name and a fixed table of loopback names, so
 /// no lookup leaves the process.

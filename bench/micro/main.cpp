@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The benchmarks run under a QCoreApplication, whose event loop delivers the endpoint's
 // datagrams as it does in the program.
 #include <benchmark/benchmark.h>

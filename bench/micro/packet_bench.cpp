@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pure steps of answering a request: decoding its header into the report's lines,
 // and building the reply.
 #include <arpa/inet.h>

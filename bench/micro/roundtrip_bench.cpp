@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One whole receive-report-reply: client requests from 127.0.0.2 travel over loopback to
 // an endpoint on the Qt event loop, which reports them into a counting sink and answers.
 #include <arpa/inet.h>

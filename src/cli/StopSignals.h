@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// SIGINT and SIGTERM as events on the Qt event loop.
 

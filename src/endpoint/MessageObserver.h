@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// What the endpoint tells its observers beside the display sink: each datagram it takes
 /// up and each message it reports, with the values behind the report's lines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// The NTP endpoint: the one UDP socket on port 123 that queries servers, answers
 /// clients and symmetric-active peers, and reports every NTP message it hears.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// Forward lookups of host names on worker threads, collected on the caller's thread.
 

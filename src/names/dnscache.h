@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// Reverse lookups of IPv4 addresses, resolved on worker threads and remembered.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// Values the report's lines show of a received message, worked out once for every
 /// reader of them (the record, a run's figures), so that none can disagree with the lines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// The 48-byte NTP header exactly as it travels in a datagram, and its field encodings.
 

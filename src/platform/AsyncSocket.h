@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// A UDP socket whose incoming datagrams are announced on the thread that runs the event loop.
 

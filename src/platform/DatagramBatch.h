@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// Several datagrams read from a UDP socket in one system call, each with the time the
 /// kernel stamped on its arrival.

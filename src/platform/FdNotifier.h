@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// Calls back on the event loop's thread when a descriptor becomes readable.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// A clock that only moves forward, for measuring intervals that setting the wall clock
 /// must not disturb.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// Numbers as text, always with a decimal point, whatever the C library's locale says.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// Datagrams of one size gathered and sent together, with one system call for many.
 

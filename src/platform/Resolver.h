@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// Host-name and address resolution, forward and reverse, for IPv4 only.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// A few worker threads for calls into the resolver, which may take seconds or never return.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// The socket calls whose failures the user is told about, behind an interface so tests
 /// can make them fail with any errno.

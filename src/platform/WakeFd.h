@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// Descriptors that become readable when another thread says so, or when a time has come,
 /// so both can be waited for on the event loop like a socket.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// The record's lines: one JSON object per message the endpoint reports, and one per
 /// datagram it shows as "Non NTP data received".

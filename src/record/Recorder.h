@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// The record: a file that gets one JSON line per reported message, as it happens.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// What a query run asks for, the bounds Repeat and Delay are held to, and how their
 /// text is read: the same for the dialog's boxes and the command line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// Count, minimum, mean, maximum and standard deviation of a stream of values.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// The machine's UTC clock as an NTP instant, and the calendar arithmetic beneath it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// An NTP instant or interval in seconds, and its rendering as local date and time.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// Wrappers over a dialog's combo box and list box, bound to their widgets by the first
 /// data exchange.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// Dialog data exchange: moving numbers between edit boxes and members, with the
 /// validation messages the user sees when a box holds no valid value.

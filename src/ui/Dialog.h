@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// A dialog window built from a template, with data exchange, one window timer and a
 /// window menu of its own.

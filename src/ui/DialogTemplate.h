@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// Dialog templates: a dialog's caption, size and controls in dialog units, and their
 /// conversion to pixels from the dialog font's metrics.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// The graph: offset and round-trip delay of the current run's answers, with their figures.
 

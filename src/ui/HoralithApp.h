@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// The application: start-up checks, then the main dialog for the life of the program.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// The program's own resources beside the dialog templates: the string table, icon 128
 /// and the version record.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Horalith: an interactive NTP test tool. Started without arguments the program lives
 // exactly as long as its dialog; its command line can fill the dialog, keep a record of
 // the messages, or run it in the terminal without a window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line as the user meets it: the real program started with valid and invalid
 // arguments, without a display, its exit status and what it prints.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal mode against real peers, each test in a network namespace of its own:
 // answers from a real chronyd with their seven lines, summary and record; a server that
 // never answers; listening until a signal, with the record of what arrived.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// An endpoint on a loopback port of its own, a recording sink, a resolver that never
 /// leaves the process, and peers on other loopback addresses that send it datagrams.

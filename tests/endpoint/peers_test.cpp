@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real NTP peers and port 123: a chronyd server, chronyd and ntpdig as clients, and the
 // endpoint querying itself. Every peer is started and stopped here, on loopback.
 #include <gtest/gtest.h>

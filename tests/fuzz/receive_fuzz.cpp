@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary datagrams through the endpoint's receive path into a report.
 //
 // Input layout: byte 0 picks the sender's address and the arrival stamp, the rest is the datagram as read from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays every input of the fuzz corpus through the receive path, so the suite keeps
 // covering what the fuzzer once found.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The values the record and a run's figures take from a message agree with what the
 // report's lines show of it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record's JSON: any bytes a name can hold, numbers whatever the locale, and the
 // fields of a message as the report shows them.
 #include <gtest/gtest.h>

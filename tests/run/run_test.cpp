@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A run's answers and their figures: what counts as an answer, and the statistics the
 // summary and the graph show.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// A real chronyd serving NTP on a loopback address and port of the test's choosing.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// What tests reach inside the endpoint: its receive path without a socket, its report,
 /// and its name cache.

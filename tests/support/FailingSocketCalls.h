@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// Socket calls that fail on purpose, with the errno a test chooses.
 

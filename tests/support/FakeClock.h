@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// A clock that reads whatever UTC date and time the test set. Safe to set from another
 /// thread.

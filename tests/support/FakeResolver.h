@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// A resolver that answers from tables the test fills, counts every lookup and never
 /// touches the network. Lookups run on worker threads, so everything here is safe to use

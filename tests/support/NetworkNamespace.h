@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// A network namespace of the test's own: loopback only, with names from a hosts file and
 /// a resolver that answers nothing, so no lookup made inside can leave the machine.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// A plain UDP socket standing for another host: bound to a loopback address of its own,
 /// it sends crafted datagrams and collects what comes back.

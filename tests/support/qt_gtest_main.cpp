@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test main for programs whose code needs a Qt event loop (socket notifications).
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// The real main dialog, shown offscreen with its endpoint on a test port and names
 /// answered by a fake resolver, and the hands to work it as a user does.

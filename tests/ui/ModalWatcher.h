@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// Watches for modal windows and pop-up menus while it lives, so a test can see and close
 /// the message boxes, dialogs and menus that open inside a click.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// The test classes of the desktop program; each runs its tests and returns the number
 /// that failed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main dialog as the user meets it: its controls and the names assistive technology
 // reads for them, keys, validation messages, the server list and the about box.
 #include <QAccessible>

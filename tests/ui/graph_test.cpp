@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graph of a run against a real NTP server (chronyd on 127.0.0.5, port 123): opened
 // from the window menu beside the unchanged dialog, every answer of the current run with
 // its figures, emptied by Clear and started over by Query.

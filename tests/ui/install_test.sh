@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs a build into a folder of its own, checks that everything the desktop looks for
 # is in place and, where appstreamcli is installed, that the metainfo and the desktop entry
 # it names validate together.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The log as the user reads it: the 70-line cap, scrolling both ways, following new
 // lines, and copying lines out.
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The log's list view underneath the list box: its ring of lines against a plain list of
 // strings, and its look against Qt's own item list holding the same lines.
 #include <QAbstractItemModelTester>

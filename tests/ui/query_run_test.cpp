@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Query runs against a real NTP server (chronyd on 127.0.0.5, port 123): requests,
 // counters and log, Clear, the elapsed time and the validation message during a run.
 #include <QElapsedTimer>

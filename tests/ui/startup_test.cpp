@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up: the socket check's failure message and exit status 1, a normal start that
 // lives as long as its dialog and ends with 0, and a start with the command line's values.
 #include <QApplication>

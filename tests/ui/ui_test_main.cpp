@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the desktop program's tests in one QApplication, on Qt's offscreen platform.
 #include <QApplication>
 
