@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// One whole receive-report-reply: client requests from 127.0.0.2 travel over loopback to
-// an endpoint on the Qt event loop, which reports them into a counting sink and answers.
+// One whole receive-answer-report: client requests from 127.0.0.2 travel over loopback to
+// an endpoint on its own threads, which answers them and reports them into a counting sink.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
+#include <poll.h>
+
+#include <atomic>
 #include <chrono>
 
 #include "LoopbackResolver.h"
@@ -17,18 +19,17 @@
 
 namespace {
 
-/// Counts what the endpoint shows instead of showing it.
+/// Counts what the endpoint reports instead of showing it.
 class CountingSink : public dInterface {
 public:
-    void ShowText(std::string line) override {
-        ++lines;
-        bytes += line.size();
+    void ShowText(std::string) override { ++lines; }
+    void MessageReceived(const ReportedMessage& message) override {
+        lines += static_cast<long>(message.lines.size());
+        ++messages;
     }
-    void MessageReceived() override { ++messages; }
 
-    long lines = 0;
-    long messages = 0;
-    std::size_t bytes = 0;
+    std::atomic<long> lines{0};
+    std::atomic<long> messages{0};
 };
 
 /// A non-blocking UDP socket on 127.0.0.2 that sends client requests to the endpoint.
@@ -55,6 +56,12 @@ public:
                sizeof m_endpoint);
     }
 
+    /// Waits up to `timeoutMs` for a reply to come.
+    void Wait(int timeoutMs) {
+        pollfd readable{m_fd, POLLIN, 0};
+        poll(&readable, 1, timeoutMs);
+    }
+
     /// Reads every reply already queued; how many there were.
     int DrainReplies() {
         int replies = 0;
@@ -70,7 +77,7 @@ private:
 };
 
 
-/// Sends `window` requests at once, then runs the event loop until all are answered.
+/// Sends `window` requests at once, then waits until all are answered.
 void BM_ReceiveReportReply(benchmark::State& state) {
     const int window = static_cast<int>(state.range(0));
     static LoopbackResolver resolver;  // outlives the resolver's worker threads
@@ -96,7 +103,7 @@ void BM_ReceiveReportReply(benchmark::State& state) {
         int answered = 0;
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(1);
         while (answered < window) {
-            QCoreApplication::processEvents();
+            client.Wait(10);
             answered += client.DrainReplies();
             if (std::chrono::steady_clock::now() > giveUp) {
                 state.SkipWithError("requests went unanswered");
@@ -105,6 +112,7 @@ void BM_ReceiveReportReply(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(state.iterations() * window);
+    endpoint.Shutdown();
     state.counters["lines_per_msg"] =
         sink.messages > 0 ? static_cast<double>(sink.lines - setupLines) / static_cast<double>(sink.messages) : 0;
 }

@@ -6,12 +6,17 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
+#include <string>
+#include <utility>
 
 #include "cli/RunSummary.h"
 #include "cli/StopSignals.h"
+#include "endpoint/Lines.h"
 #include "endpoint/NTPSocket.h"
 #include "platform/SocketInit.h"
 #include "platform/TimerPeriod.h"
+#include "run/QueryRun.h"
 #include "run/RunSettings.h"
 #include "run/RunTally.h"
 
@@ -21,19 +26,21 @@ namespace {
 constexpr int kLateAnswersMinimumMs = 1000;
 constexpr double kMillisecondsPerSecond = 1000.0;
 
-/// The endpoint's display sink and observer for the life of a terminal run.
-class TerminalRun : public dInterface, public MessageObserver {
+/// The endpoint's main sink for the life of a terminal run. The report calls it on its own
+/// thread; the run's timers work on this one.
+class TerminalRun : public dInterface {
 public:
-    TerminalRun(const RunSettings& settings, MessageObserver* record)
-        : m_settings(settings), m_stopSignals([this] { Finish(); }) {
-        m_endpoint.AddObserver(this);
-        if (record != nullptr) m_endpoint.AddObserver(record);
+    TerminalRun(const RunSettings& settings, dInterface* record)
+        : m_settings(settings), m_run(m_endpoint), m_stopSignals([this] { Finish(); }) {
+        if (record != nullptr) m_endpoint.AddSink(record);
         m_requestTimer.callOnTimeout([this] { OnTick(); });
         m_lateAnswersTimer.setSingleShot(true);
         // The request timer keeps the dialog's coarse timing; the wait must not end early.
         m_lateAnswersTimer.setTimerType(Qt::PreciseTimer);
         m_lateAnswersTimer.callOnTimeout([this] { Finish(); });
     }
+
+    ~TerminalRun() { m_endpoint.Shutdown(); }
 
     /// Opens the endpoint, whose set-up lines come first, and starts the run when there is
     /// a server to ask.
@@ -43,67 +50,74 @@ public:
         if (!m_settings.server.empty()) StartRun();
     }
 
+    void ShowText(std::string line) override { Print(std::move(line)); }
+
+    void MessageReceived(const ReportedMessage& message) override {
+        for (const std::string& line : message.lines) Print(line);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_received;
+        m_tally.Count(message);
+    }
+
+    void NotReported(const LeftOut& leftOut) override {
+        Print(NotReportedLine(leftOut.datagrams));
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_received += leftOut.messages;
+    }
+
+private:
     /// Standard output is line-buffered: each line leaves as it is complete.
-    void ShowText(std::string line) override {
+    static void Print(std::string line) {
         line += '\n';
         std::fwrite(line.data(), 1, line.size(), stdout);
     }
 
-    void MessageReceived() override { ++m_counts.received; }
-
-    void MessageReported(int, DWORD, const NTPPacket& header, const CNTPTime& t4, NameLookup&) override {
-        m_tally.Count(header, t4);
-    }
-
-private:
     /// The run starts: the first request goes one Delay from now, as after Query.
     void StartRun() {
-        m_remaining = m_settings.repeat;
-        m_endpoint.BeginRun(m_settings.delay);
+        m_run.Start(m_settings.server, m_settings.repeat, m_settings.delay);
         m_requestTimer.start(TimerPeriodMs(m_settings.delay));
     }
 
     void OnTick() {
-        --m_remaining;
-        m_endpoint.Query(m_settings.server.c_str());
-        ++m_counts.sent;
-        if (m_remaining != 0) return;
+        if (m_run.Tick()) ++m_counts.sent;
+        if (m_run.Remaining() != 0) return;
         m_requestTimer.stop();
         m_lateAnswersTimer.start(std::max(TimerPeriodMs(m_settings.delay), kLateAnswersMinimumMs));
     }
 
-    /// The run ends: no further request goes out.
-    void StopRun() {
-        m_requestTimer.stop();
-        m_lateAnswersTimer.stop();
-        m_endpoint.StopRun();
-    }
-
-    /// Stops the run, shows the summary and ends the event loop with the exit status.
+    /// Stops the run and the endpoint, shows the summary and ends the event loop with the
+    /// exit status.
     void Finish() {
         if (m_finished) return;
         m_finished = true;
-        StopRun();
+        m_requestTimer.stop();
+        m_lateAnswersTimer.stop();
+        m_run.Stop();
+        m_endpoint.Shutdown();
         m_counts.elapsedSeconds = static_cast<double>(m_elapsed.elapsed()) / kMillisecondsPerSecond;
-        ShowText(SummaryLine(m_counts, m_tally));
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_counts.received = m_received;
+        Print(SummaryLine(m_counts, m_tally));
         QCoreApplication::exit(Unanswered(m_counts, m_tally) == 0 ? 0 : 1);
     }
 
     RunSettings m_settings;
-    CNTPSocket m_endpoint;
-    RunTally m_tally;
+    std::mutex m_mutex;
+    RunTally m_tally;           ///< guarded by m_mutex
+    std::size_t m_received = 0; ///< guarded by m_mutex
     RunCounts m_counts;
-    UINT m_remaining = 0;  ///< requests still to send
     QTimer m_requestTimer;
     QTimer m_lateAnswersTimer;
     QElapsedTimer m_elapsed;
     StopSignals m_stopSignals;
     bool m_finished = false;
+    CNTPSocket m_endpoint;
+    QueryRun m_run;
 };
 
 }  // namespace
 
-int RunInTerminal(const RunSettings& settings, MessageObserver* record) {
+int RunInTerminal(const RunSettings& settings, dInterface* record) {
     if (!AfxSocketInit()) {
         std::fputs("horalith: no UDP socket can be created\n", stderr);
         return 1;

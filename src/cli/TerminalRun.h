@@ -2,7 +2,7 @@
 #pragma once
 /// Horalith without a window: the dialog's run in the terminal.
 
-class MessageObserver;
+class dInterface;
 struct RunSettings;
 
 /// Runs `settings` on the running QCoreApplication's event loop and returns the exit
@@ -13,4 +13,4 @@ struct RunSettings;
 /// SIGTERM end it early with the summary. `record`, when given, is told of every message.
 /// 0 when there were at least as many answers (server-mode messages) as requests, 1 when
 /// there were fewer or no socket can be created.
-int RunInTerminal(const RunSettings& settings, MessageObserver* record);
+int RunInTerminal(const RunSettings& settings, dInterface* record);

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstddef>
 
-#include "endpoint/Globals.h"
 #include "names/dnscache.h"
 #include "platform/Resolver.h"
 #include "platform/SocketCalls.h"
@@ -15,11 +14,14 @@
 /// A routable unicast address (TEST-NET-1) the local-address probe connects to; a UDP
 /// connect sends nothing, it only makes the system pick the outgoing interface.
 constexpr const char* kDefaultProbeAddress = "192.0.2.1";
+/// Events the engine can hand the report stage before it has to leave some out.
+constexpr std::size_t kReportQueueCapacity = 16384;
 
-/// The endpoint's port, its probe, its name cache, and the clock, resolver, socket calls,
-/// own-address store and message counter it works with. The program uses the defaults, the machine's own
-/// things; tests pass fakes and a port of their own, and the fuzz target shrinks the
-/// cache to reach its eviction often. Pointers are not owned and must outlive the endpoint.
+/// The endpoint's port, its probe, its name cache, and the clock, resolver and socket
+/// calls it works with, and the values it starts from. The program uses the defaults, the
+/// machine's own things; tests pass fakes, a port and start values of their own, and the
+/// fuzz target shrinks the cache to reach its eviction often. Pointers are not owned and
+/// must outlive the endpoint.
 struct EndpointOptions {
     unsigned short port = 123;
     const char* probeAddress = kDefaultProbeAddress;
@@ -30,8 +32,12 @@ struct EndpointOptions {
     SystemClock* clock = &MachineClock();
     Resolver* resolver = &SystemResolver();
     SocketCalls* socketCalls = &SystemSocketCalls();
-    /// Where the machine's own address is kept once found.
-    DWORD* localAddress = &g_localAddress;
-    /// The number of the next reported message.
-    int* messageCount = &g_nMsgCount;
+    /// The machine's own address (network byte order); 0: found when the endpoint opens.
+    DWORD localAddress = 0;
+    /// The number the first reported message gets.
+    int firstMessageNumber = 0;
+    std::size_t reportQueueCapacity = kReportQueueCapacity;
+    /// Whether the engine and the report stage run on threads of their own. Without, the
+    /// owner moves them on with CNTPSocket::RunOnce, one step at a time.
+    bool threads = true;
 };

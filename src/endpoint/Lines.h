@@ -2,6 +2,9 @@
 #pragma once
 /// The lines the endpoint shows beside its reports.
 
+#include <cstdint>
+#include <string>
+
 /// Set-up goes on without port 123 when it cannot be bound.
 constexpr const char* kPortInUseLine =
     "NTP Port already in use, using random source port for requests, won't trace Broadcasts";
@@ -12,3 +15,5 @@ constexpr const char* kPortPermissionHint =
 constexpr const char* kNoMulticastLine = "Couldn't add membership of multicast group, won't trace multicasts";
 constexpr const char* kNoAddressLine = "Couldn't determine address";
 constexpr const char* kNotNTPLine = "Non NTP data received";
+/// Said when the report catches up after leaving `count` datagrams out.
+std::string NotReportedLine(std::uint64_t count);

@@ -9,15 +9,11 @@
 #include <climits>
 #include <string>
 
-#include "platform/AddressText.h"
-#include "platform/FdNotifier.h"
-
-DWORD g_localAddress = 0;
+#include "endpoint/Lines.h"
 
 namespace {
 
 constexpr const char* kNTPMulticastGroup = "224.0.1.1";
-constexpr unsigned short kProbePort = 7;
 
 /// The running program's file, for the capability command; its name when unknown.
 std::string ProgramPath() {
@@ -31,15 +27,55 @@ std::string ProgramPath() {
 CNTPSocket::CNTPSocket(const EndpointOptions& options)
     : CServer(*options.socketCalls),
       m_options(options),
-      m_dnscache(*options.resolver, options.nameCacheCapacity, options.nameWait),
-      m_serverNames(*options.resolver),
-      m_ownName(*options.resolver) {
+      m_own(*options.resolver, options.probeAddress, options.nameWait, options.localAddress),
+      m_queue(options.reportQueueCapacity),
+      m_report(m_queue, *options.resolver, options.nameCacheCapacity),
+      m_engine(*this, m_options, m_own, m_queue) {
     m_strName = "NTP Server";
 }
 
-CNTPSocket::~CNTPSocket() = default;
+CNTPSocket::~CNTPSocket() { Shutdown(); }
 
-bool CNTPSocket::Init(dInterface* pSink) { return CServer::Init(pSink); }
+bool CNTPSocket::Init(dInterface* pSink) {
+    CServer::m_pSink = pSink;
+    const bool started = Start() != FALSE;
+    if (m_hSocket == INVALID_SOCKET) return started;
+    m_report.AddSink(pSink, true);
+    if (m_own.Current() == 0) m_own.Find();
+    if (m_options.threads) {
+        m_engineThread = std::thread([this] {
+            while (m_engine.RunOnce(-1)) {
+            }
+        });
+        m_reportThread = std::thread([this] { m_report.Run(); });
+    }
+    return started;
+}
+
+void CNTPSocket::Shutdown() {
+    m_engine.Stop();
+    if (m_engineThread.joinable()) m_engineThread.join();
+    m_report.Stop();
+    if (m_reportThread.joinable()) m_reportThread.join();
+}
+
+void CNTPSocket::RunOnce(int timeoutMs) {
+    m_engine.RunOnce(timeoutMs);
+    while (m_report.Drain()) {
+    }
+}
+
+void CNTPSocket::OnReceive(int) { m_engine.Receive(); }
+
+bool CNTPSocket::Query(const char* server) {
+    if (m_hSocket == INVALID_SOCKET) return false;
+    m_engine.PostQuery(server);
+    return true;
+}
+
+void CNTPSocket::BeginRun(UINT delayMs) { m_engine.PostBeginRun(delayMs); }
+
+void CNTPSocket::StopRun() { m_engine.PostStopRun(); }
 
 BOOL CNTPSocket::Start() {
     if (!Socket(SOCK_DGRAM, FD_READ | FD_WRITE | FD_OOB | FD_ACCEPT | FD_CONNECT | FD_CLOSE, 0, PF_INET)) {
@@ -48,8 +84,6 @@ BOOL CNTPSocket::Start() {
     }
 
     if (m_options.arrivalStamps) EnableArrivalStamps(m_hSocket);
-    m_namesNotifier = std::make_unique<FdNotifier>(m_serverNames.WakeFd(), [this] { OnNamesResolved(); });
-    m_queryTimerNotifier = std::make_unique<FdNotifier>(m_queryTimer.Fd(), [this] { OnQueryPatienceOver(); });
 
     if (!Bind(m_options.port)) {
         const int cause = errno;
@@ -74,39 +108,4 @@ BOOL CNTPSocket::Start() {
     }
 
     return TRUE;
-}
-
-DWORD CNTPSocket::GetLocalAddress() {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point now = Clock::now();
-    if (!m_ownName.IsRunning(m_ownNameHost) && now >= m_ownNameNextTry) {
-        std::string hostName;
-        if (m_options.resolver->HostName(hostName)) {
-            m_ownNameHost = hostName;
-            m_ownName.Start(hostName);
-        }
-        m_ownNameWaitUntil = now + m_options.nameWait;
-        m_ownNameNextTry = now + kOwnNameRetry;
-    }
-    // Only the datagram that started the lookup waits for it; later ones take what has come.
-    if (m_ownName.IsRunning(m_ownNameHost)) {
-        for (const HostLookups::Result& result : m_ownName.Wait(m_ownNameWaitUntil))
-            if (result.found) m_ownNameAddress = result.address;
-    }
-    if (m_ownNameAddress != 0) return m_ownNameAddress;
-    return ProbeLocalAddress(m_options.probeAddress);
-}
-
-DWORD CNTPSocket::ProbeLocalAddress(const char* probeAddress) {
-    const int probe = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (probe == INVALID_SOCKET) return 0;
-    const sockaddr_in destination = SocketAddress(probeAddress, kProbePort);
-    DWORD address = 0;
-    if (connect(probe, reinterpret_cast<const sockaddr*>(&destination), sizeof destination) == 0) {
-        sockaddr_in local{};
-        socklen_t length = sizeof local;
-        if (getsockname(probe, reinterpret_cast<sockaddr*>(&local), &length) == 0) address = local.sin_addr.s_addr;
-    }
-    close(probe);
-    return address;
 }

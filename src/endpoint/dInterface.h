@@ -1,17 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-/// Where the endpoint sends what the user should see.
+/// Where the endpoint's report goes: the dialog, the terminal, the record.
 
 #include <string>
 
-/// The display sink: the endpoint shows report and set-up lines and counts received NTP
-/// messages through it. Implemented by the main dialog, and by recording sinks in tests.
+#include "endpoint/ReportedMessage.h"
+
+/// A reader of the report. The endpoint calls it in the order things happened, from one
+/// thread at a time: set-up lines from the thread that opens the endpoint, everything
+/// after from its report thread. Each call gets values it may keep.
 class dInterface {
 public:
-    /// Shows one line of text.
+    /// Shows one line that stands alone: a set-up problem, "Couldn't determine address".
     virtual void ShowText(std::string line) = 0;
-    /// Counts one received NTP message; called once after its report's lines.
-    virtual void MessageReceived() = 0;
+    /// One reported message with its seven lines; counts it.
+    virtual void MessageReceived(const ReportedMessage& message) = 0;
+    /// A datagram of a length NTP does not have; shows "Non NTP data received" unless overridden.
+    virtual void NotNTPReceived(const ReportedDatagram& datagram);
+    /// Datagrams left out of the report; shows how many unless overridden.
+    virtual void NotReported(const LeftOut& leftOut);
 
 protected:
     ~dInterface() = default;

@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/AddressText.h"
@@ -31,17 +32,21 @@ void dnscache::Prefetch(DWORD address) {
 
 std::string dnscache::Lookup(std::string address) {
     const DWORD key = inet_addr(address.c_str());
-    return Known(key) ? Use(key) : address;
+    return Known(key, Clock::time_point::max()) ? Use(key) : address;
 }
 
-bool dnscache::Known(DWORD key) {
+bool dnscache::Known(DWORD key, Clock::time_point until) {
     Prefetch(key);
     if (m_index.count(key) != 0) return true;
     const auto pending = m_pending.find(key);
-    return pending != m_pending.end() && Clock::now() < pending->second && WaitFor(key, pending->second);
+    if (pending == m_pending.end()) return false;
+    const Clock::time_point waitUntil = std::min(pending->second, until);
+    return Clock::now() < waitUntil && WaitFor(key, waitUntil);
 }
 
-std::string dnscache::LookupAddress(DWORD key) { return Known(key) ? Use(key) : DottedAddress(key); }
+std::string dnscache::LookupAddress(DWORD key, Clock::time_point until) {
+    return Known(key, until) ? Use(key) : DottedAddress(key);
+}
 
 std::string dnscache::Use(DWORD key) {
     const auto entry = m_index.at(key);

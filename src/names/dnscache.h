@@ -29,9 +29,9 @@ struct CDNSStruct {
 
 /// Names addresses through the resolver and remembers every answer, found or not. The
 /// resolver runs on worker threads: a lookup waits for a new address's name at most
-/// kNameWaitMs after that address was first asked for, and answers its dotted text when
-/// the name is not there by then. At most `capacity` addresses are kept, the least
-/// recently used one leaving first; a forgotten address is resolved again when it returns.
+/// kNameWaitMs after that address was first asked for, and no later than its caller
+/// allows, and answers its dotted text when the name is not there by then. At most `capacity` addresses are kept, the least recently
+/// used one leaving first; a forgotten address is resolved again when it returns.
 class dnscache {
 public:
     using Clock = std::chrono::steady_clock;
@@ -49,9 +49,9 @@ public:
     /// The host name of `address` (dotted text), or `address` itself when it has none or
     /// when its name has not come within the wait.
     std::string Lookup(std::string address);
-    /// The same for an address in network byte order; its dotted text is made once, when
-    /// it is first asked for, not at every lookup.
-    std::string LookupAddress(DWORD address);
+    /// The same for an address in network byte order, waiting for a name on its way
+    /// until `until` at most; its dotted text is made once, not at every lookup.
+    std::string LookupAddress(DWORD address, Clock::time_point until);
 
     /// The entries, most recently used first.
     const std::list<CDNSStruct>& Entries() const { return m_Entries; }
@@ -64,8 +64,8 @@ private:
     };
 
     /// Whether `key`'s name (or its failure) is in the cache, after waiting for it as long
-    /// as its lookup allows.
-    bool Known(DWORD key);
+    /// as its lookup allows and `until` at most.
+    bool Known(DWORD key, Clock::time_point until);
     /// The name of a known `key`, which becomes the most recently used entry.
     std::string Use(DWORD key);
     /// Takes in every name that has come from the workers.
@@ -82,7 +82,8 @@ private:
     Clock::duration m_wait;
     std::list<CDNSStruct> m_Entries;
     std::unordered_map<DWORD, std::list<CDNSStruct>::iterator> m_index;
-    /// Addresses being resolved, each with the time after which nobody waits for it.
+    /// Addresses being resolved, each with the time after which nobody waits for it: the
+    /// wait after it was first asked for.
     std::unordered_map<DWORD, Clock::time_point> m_pending;
     std::shared_ptr<WorkerResults<Arrival>> m_arrivals;
     ResolverPool m_pool;

@@ -9,12 +9,6 @@
 #include "ntp/Report.h"
 #include "time/NTPTime.h"
 
-/// Clock offset and round-trip delay in seconds, unrounded.
-struct OffsetAndDelay {
-    double offset;
-    double delay;
-};
-
 /// From the message's originate (T1), receive (T2) and transmit (T3) timestamps and the
 /// local clock reading T4: offset ((T2 - T1) + (T3 - T4)) / 2 and delay
 /// (T4 - T1) - (T3 - T2), in the same time arithmetic as the report's last line.

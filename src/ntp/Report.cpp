@@ -76,6 +76,13 @@ int PollSeconds(std::int8_t exponent) {
 
 ReportLines FormatReport(int messageNumber, DWORD sender, const NTPPacket& header, const CNTPTime& t4,
                          NameLookup& names) {
+    const std::string refid = ReferenceName(header, names);
+    const std::string senderName = names.Lookup(sender);
+    return FormatReport(messageNumber, senderName, refid, header, t4, ComputeOffsetAndDelay(header, t4));
+}
+
+ReportLines FormatReport(int messageNumber, const std::string& senderName, const std::string& referenceText,
+                         const NTPPacket& header, const CNTPTime& t4, const OffsetAndDelay& figures) {
     const CNTPTime t2 = DecodeTimestamp(header.receive);
     const CNTPTime t3 = DecodeTimestamp(header.transmit);
     const CNTPTime t1 = DecodeTimestamp(header.originate);
@@ -88,17 +95,13 @@ ReportLines FormatReport(int messageNumber, DWORD sender, const NTPPacket& heade
     std::string transmitLine = TimeLine("Xmt=", t3);
     std::string systemLine = TimeLine("Sys=", t4);
 
-    const OffsetAndDelay values = ComputeOffsetAndDelay(header, t4);
-    const std::string refid = ReferenceName(header, names);
-    const std::string senderName = names.Lookup(sender);
-
     return {
-        HeaderLine(messageNumber, senderName, header, refid),
+        HeaderLine(messageNumber, senderName, header, referenceText),
         std::move(referenceLine),
         std::move(originateLine),
         std::move(receiveLine),
         std::move(transmitLine),
         std::move(systemLine),
-        OffsetLine(values),
+        OffsetLine(figures),
     };
 }

@@ -18,6 +18,12 @@ public:
 
 using ReportLines = std::array<std::string, 7>;
 
+/// Clock offset and round-trip delay in seconds, unrounded.
+struct OffsetAndDelay {
+    double offset;
+    double delay;
+};
+
 /// Longest line handed on; a longer first line (only a very long host name makes one) is cut.
 constexpr std::size_t kReportLineBuffer = 1024;
 /// Longest reference text kept, terminator included; a longer resolved name is cut.
@@ -29,6 +35,11 @@ constexpr std::size_t kReferenceTextBuffer = 200;
 /// named through `names` first, then the sender. Numbers always use a decimal point.
 ReportLines FormatReport(int messageNumber, DWORD sender, const NTPPacket& header, const CNTPTime& t4,
                          NameLookup& names);
+
+/// The same lines from what was worked out already: the sender's name, the reference
+/// text "Refid=" shows, and the offset and delay.
+ReportLines FormatReport(int messageNumber, const std::string& senderName, const std::string& referenceText,
+                         const NTPPacket& header, const CNTPTime& t4, const OffsetAndDelay& figures);
 
 /// The name of a mode, "Unknown" for 0 through "reserved for private use" for 7.
 const char* ModeName(int mode);

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include "AddressText.h"
-#include "FdNotifier.h"
 
 namespace {
 
@@ -17,22 +16,18 @@ constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
 CAsyncSocket::CAsyncSocket(SocketCalls& calls) : m_calls(calls) {}
 
 CAsyncSocket::~CAsyncSocket() {
-    m_notifier.reset();
     if (m_hSocket != INVALID_SOCKET) close(m_hSocket);
 }
 
-BOOL CAsyncSocket::Socket(int nSocketType, long lEvent, int nProtocol, int nFamily) {
+BOOL CAsyncSocket::Socket(int nSocketType, long, int nProtocol, int nFamily) {
     if (m_hSocket != INVALID_SOCKET) return FALSE;
     m_hSocket = m_calls.Socket(nFamily, nSocketType | SOCK_NONBLOCK | SOCK_CLOEXEC, nProtocol);
     if (m_hSocket == INVALID_SOCKET) return FALSE;
-    // Datagrams are read one per pass of the event loop, which also repaints the window;
-    // a large receive queue carries bursts over those pauses instead of dropping them.
+    // A large receive queue carries bursts over the moments the engine is busy instead of
+    // dropping them.
     // Beyond the system's limit only a privileged process may go; others get the limit.
     if (setsockopt(m_hSocket, SOL_SOCKET, SO_RCVBUFFORCE, &kReceiveBufferBytes, sizeof kReceiveBufferBytes) != 0)
         setsockopt(m_hSocket, SOL_SOCKET, SO_RCVBUF, &kReceiveBufferBytes, sizeof kReceiveBufferBytes);
-    if (lEvent & FD_READ) {
-        m_notifier = std::make_unique<FdNotifier>(m_hSocket, [this] { OnReceive(0); });
-    }
     return TRUE;
 }
 

@@ -1,17 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-/// A UDP socket whose incoming datagrams are announced on the thread that runs the event loop.
+/// A UDP socket; whoever runs the endpoint's loop calls OnReceive when it can be read.
 
 #include <sys/socket.h>
-
-#include <memory>
 
 #include "SocketCalls.h"
 #include "Types.h"
 
-class FdNotifier;
-
-/// Event bits accepted by Socket(); only FD_READ leads to a notification on Linux.
+/// Event bits Socket() accepts; the engine's loop watches the socket for reading alone.
 constexpr long FD_READ = 0x01;
 constexpr long FD_WRITE = 0x02;
 constexpr long FD_OOB = 0x04;
@@ -19,8 +15,8 @@ constexpr long FD_ACCEPT = 0x08;
 constexpr long FD_CONNECT = 0x10;
 constexpr long FD_CLOSE = 0x20;
 
-/// Non-blocking POSIX socket with read readiness delivered to OnReceive, one call per
-/// readable datagram, on the thread that created it. Closed on destruction.
+/// Non-blocking POSIX socket. Its owner watches m_hSocket for reading and calls OnReceive
+/// when it is readable. Closed on destruction.
 class CAsyncSocket {
 public:
     /// `calls` makes the socket's system calls; the system's unless a test fails them.
@@ -29,7 +25,7 @@ public:
     CAsyncSocket(const CAsyncSocket&) = delete;
     CAsyncSocket& operator=(const CAsyncSocket&) = delete;
 
-    /// Creates the socket; with FD_READ in `lEvent` readiness calls OnReceive. Nonzero on success.
+    /// Creates the socket; the events are accepted and not looked at. Nonzero on success.
     BOOL Socket(int nSocketType = SOCK_DGRAM, long lEvent = FD_READ, int nProtocol = 0, int nFamily = AF_INET);
     /// Binds to `nPort` on every local address (or on `address` when given). Nonzero on success.
     BOOL Bind(unsigned short nPort, const char* address = nullptr);
@@ -46,7 +42,4 @@ public:
 
 protected:
     SocketCalls& m_calls;
-
-private:
-    std::unique_ptr<FdNotifier> m_notifier;
 };

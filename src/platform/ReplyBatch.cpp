@@ -22,6 +22,11 @@ bool ReplyBatch::Add(const void* data, const sockaddr_in& to, socklen_t toLength
     return true;
 }
 
+void ReplyBatch::Overwrite(std::size_t offset, const void* bytes, std::size_t length) {
+    if (offset > m_length || length > m_length - offset) return;
+    for (std::size_t i = 0; i < m_count; ++i) std::memcpy(m_data.data() + i * m_length + offset, bytes, length);
+}
+
 int ReplyBatch::SendFrom(SocketCalls& calls, int fd, std::size_t first) {
     return calls.SendMany(fd, m_headers.data() + first, static_cast<unsigned>(m_count - first), MSG_NOSIGNAL);
 }

@@ -18,6 +18,9 @@ public:
     /// Queues `data` (the batch's length of bytes) for `to`; false when the batch is full.
     bool Add(const void* data, const sockaddr_in& to, socklen_t toLength);
     bool Empty() const { return m_count == 0; }
+    /// Writes `length` bytes from `bytes` at `offset` into every datagram queued, so a
+    /// value known only when the batch leaves (its transmit time) is filled in last.
+    void Overwrite(std::size_t offset, const void* bytes, std::size_t length);
 
     /// Sends everything queued on `fd` in arrival order and empties the batch. A datagram
     /// the system refuses is passed over and the rest still go; `onFailure` is called with

@@ -14,10 +14,10 @@
 
 namespace {
 
-/// The fields every record starts with.
-JsonObject RecordHead(const char* kind, const Arrival& arrival) {
+/// The fields every record of a datagram starts with.
+JsonObject RecordHead(const char* kind, const timespec& arrival, const sockaddr_in& sender) {
     JsonObject record;
-    record.String("kind", kind).String("time", UtcText(arrival.time)).String("sender", DottedAddress(arrival.sender));
+    record.String("kind", kind).String("time", UtcText(arrival)).String("sender", DottedAddress(sender.sin_addr.s_addr));
     return record;
 }
 
@@ -55,14 +55,13 @@ JsonObject ClockTimestamp(const CNTPTime& reading) {
 
 }  // namespace
 
-std::string NtpRecord(const Arrival& arrival, int number, const NTPPacket& header, const CNTPTime& t4,
-                      NameLookup& names) {
+std::string NtpRecord(const ReportedMessage& message) {
+    const NTPPacket& header = message.header;
     const int mode = Mode(header.li_vn_mode);
-    const OffsetAndDelay values = ComputeOffsetAndDelay(header, t4);
-    JsonObject record = RecordHead("ntp", arrival);
-    record.Integer("msg", number)
-        .String("sender_name", names.Lookup(arrival.sender))
-        .Integer("length", arrival.length)
+    JsonObject record = RecordHead("ntp", message.arrival, message.sender);
+    record.Integer("msg", message.number)
+        .String("sender_name", message.senderName)
+        .Integer("length", message.length)
         .Integer("li", LeapIndicator(header.li_vn_mode))
         .Integer("vn", VersionNumber(header.li_vn_mode))
         .Integer("mode", mode)
@@ -76,19 +75,28 @@ std::string NtpRecord(const Arrival& arrival, int number, const NTPPacket& heade
         .Number("root_dispersion", DecodeShortFixed(header.root_dispersion))
         .String("refid", DottedAddress(header.ref_id))
         .String("refid_hex", Hex32(ntohl(header.ref_id)))
-        .String("refid_name", ReferenceName(header, names))
+        .String("refid_name", message.referenceName)
         .Object("ref", Timestamp(header.reference))
         .Object("org", Timestamp(header.originate))
         .Object("rec", Timestamp(header.receive))
         .Object("xmt", Timestamp(header.transmit))
-        .Object("t4", ClockTimestamp(t4))
-        .Number("offset", values.offset)
-        .Number("delay", values.delay);
+        .Object("t4", ClockTimestamp(message.t4))
+        .Number("offset", message.figures.offset)
+        .Number("delay", message.figures.delay);
     return record.Text();
 }
 
-std::string NonNtpRecord(const Arrival& arrival) {
-    JsonObject record = RecordHead("non-ntp", arrival);
-    record.Integer("length", arrival.length);
+std::string NonNtpRecord(const ReportedDatagram& datagram) {
+    JsonObject record = RecordHead("non-ntp", datagram.arrival, datagram.sender);
+    record.Integer("length", datagram.length);
+    return record.Text();
+}
+
+std::string NotReportedRecord(const LeftOut& leftOut, const SYSTEMTIME& now) {
+    JsonObject record;
+    record.String("kind", "not-reported")
+        .String("time", UtcText(now))
+        .Integer("count", static_cast<long long>(leftOut.datagrams))
+        .Integer("messages", static_cast<long long>(leftOut.messages));
     return record.Text();
 }

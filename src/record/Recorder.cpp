@@ -27,16 +27,14 @@ Recorder::Recorder(int fd, std::string path) : m_fd(fd), m_path(std::move(path))
 
 Recorder::~Recorder() { close(m_fd); }
 
-void Recorder::DatagramArrived(DWORD sender, int length) {
+void Recorder::MessageReceived(const ReportedMessage& message) { Write(NtpRecord(message)); }
+
+void Recorder::NotNTPReceived(const ReportedDatagram& datagram) { Write(NonNtpRecord(datagram)); }
+
+void Recorder::NotReported(const LeftOut& leftOut) {
     SYSTEMTIME now;
     GetSystemTime(&now);
-    m_arrival = Arrival{now, sender, length};
-    if (!IsNTPLength(length)) Write(NonNtpRecord(m_arrival));
-}
-
-void Recorder::MessageReported(int number, DWORD sender, const NTPPacket& header, const CNTPTime& t4,
-                               NameLookup& names) {
-    Write(NtpRecord(Arrival{m_arrival.time, sender, m_arrival.length}, number, header, t4, names));
+    Write(NotReportedRecord(leftOut, now));
 }
 
 void Recorder::Write(std::string record) {

@@ -5,13 +5,14 @@
 #include <memory>
 #include <string>
 
-#include "endpoint/MessageObserver.h"
+#include "endpoint/dInterface.h"
 #include "record/MessageRecord.h"
 
-/// Appends the record of each message the endpoint reports, and of each datagram it shows
-/// as not NTP, to a file, one line each, written out at once. The file is never truncated:
-/// what it held stays before the new lines.
-class Recorder : public MessageObserver {
+/// Appends the record of each message the endpoint reports, of each datagram it shows as
+/// not NTP, and of each count of datagrams left out of the report, to a file, one line
+/// each, written out at once. The file is never truncated: what it held stays before the
+/// new lines.
+class Recorder : public dInterface {
 public:
     /// Opens `path` for appending, creating it when it is missing. Null when it cannot be
     /// written; `error` then says why in one line.
@@ -20,9 +21,11 @@ public:
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
-    void DatagramArrived(DWORD sender, int length) override;
-    void MessageReported(int number, DWORD sender, const NTPPacket& header, const CNTPTime& t4,
-                         NameLookup& names) override;
+    /// Lines that stand alone are the log's, not the record's.
+    void ShowText(std::string) override {}
+    void MessageReceived(const ReportedMessage& message) override;
+    void NotNTPReceived(const ReportedDatagram& datagram) override;
+    void NotReported(const LeftOut& leftOut) override;
 
 private:
     Recorder(int fd, std::string path);
@@ -32,6 +35,5 @@ private:
 
     int m_fd;
     std::string m_path;
-    Arrival m_arrival{};  ///< of the datagram being handled
     bool m_failed = false;
 };

@@ -25,6 +25,13 @@ std::string UtcText(const SYSTEMTIME& st) {
     return IsoText(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, 3, st.wMilliseconds);
 }
 
+std::string UtcText(const timespec& t) {
+    std::tm utc{};
+    if (gmtime_r(&t.tv_sec, &utc) == nullptr) return IsoText(1970, 1, 1, 0, 0, 0, 3, 0);
+    return IsoText(static_cast<long long>(utc.tm_year) + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min,
+                   utc.tm_sec, 3, t.tv_nsec / 1000000);
+}
+
 std::optional<std::string> UtcText(const CNTPTime& t) {
     std::int64_t whole = 0;
     if (!TruncateToInt64(t.m_time, whole) || whole < kNTPTo1970Seconds) return std::nullopt;

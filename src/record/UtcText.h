@@ -2,6 +2,8 @@
 #pragma once
 /// Instants as ISO 8601 text in UTC.
 
+#include <time.h>
+
 #include <optional>
 #include <string>
 
@@ -10,6 +12,8 @@
 
 /// "YYYY-MM-DDThh:mm:ss.mmmZ" of a clock reading.
 std::string UtcText(const SYSTEMTIME& st);
+/// The same of a UTC time since 1970, the milliseconds truncated.
+std::string UtcText(const timespec& t);
 
 /// "YYYY-MM-DDThh:mm:ss.ffffffZ" of an NTP instant, the microseconds truncated as the
 /// report truncates the milliseconds. Nothing where the report shows "Invalid": before

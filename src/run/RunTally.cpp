@@ -3,10 +3,13 @@
 
 void RunTally::Reset() { *this = RunTally(); }
 
-std::optional<OffsetAndDelay> RunTally::Count(const NTPPacket& header, const CNTPTime& t4) {
-    if (Mode(header.li_vn_mode) != kModeServer) return std::nullopt;
-    const OffsetAndDelay values = ComputeOffsetAndDelay(header, t4);
-    m_offsets.Add(values.offset);
-    m_delays.Add(values.delay);
-    return values;
+bool RunTally::Count(const ReportedMessage& message) {
+    if (Mode(message.header.li_vn_mode) != kModeServer) return false;
+    Add(message.figures);
+    return true;
+}
+
+void RunTally::Add(const OffsetAndDelay& figures) {
+    m_offsets.Add(figures.offset);
+    m_delays.Add(figures.delay);
 }

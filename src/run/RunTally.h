@@ -2,9 +2,7 @@
 #pragma once
 /// The answers of a query run and their offsets and delays.
 
-#include <optional>
-
-#include "ntp/MessageValues.h"
+#include "endpoint/ReportedMessage.h"
 #include "run/Statistics.h"
 
 /// An answer is a server-mode message reported while the run lasts.
@@ -12,9 +10,10 @@ class RunTally {
 public:
     /// Forgets everything: a new run starts.
     void Reset();
-    /// Counts `header`, read at `t4`, when it is an answer; then its offset and delay,
-    /// otherwise nothing.
-    std::optional<OffsetAndDelay> Count(const NTPPacket& header, const CNTPTime& t4);
+    /// Counts `message` when it is an answer; true then.
+    bool Count(const ReportedMessage& message);
+    /// Counts an answer with these figures.
+    void Add(const OffsetAndDelay& figures);
 
     std::size_t Answers() const { return m_offsets.Count(); }
     const Statistics& Offsets() const { return m_offsets; }  ///< seconds

@@ -24,7 +24,7 @@ BOOL CHoralithApp::InitInstance() {
     }
     CHoralithDlg dlg(nullptr, m_options);
     dlg.Prefill(m_start.run);
-    if (m_start.record != nullptr) dlg.AddMessageObserver(m_start.record);
+    if (m_start.record != nullptr) dlg.AddSink(m_start.record);
     // Runs as soon as the dialog's own event loop does, that is once the window is up.
     if (m_start.query)
         QTimer::singleShot(0, &dlg, [&dlg] { qobject_cast<QPushButton*>(dlg.GetDlgItem(IDC_QUERY))->click(); });

@@ -8,13 +8,13 @@
 #include "platform/Types.h"
 #include "run/RunSettings.h"
 
-class MessageObserver;
+class dInterface;
 
 /// What the command line asks of the window; the defaults open it as it always opens.
 struct WindowStart {
     RunSettings run;                      ///< fills the server box, Repeat and Delay
     bool query = false;                   ///< presses Query once the window is up
-    MessageObserver* record = nullptr;    ///< told of every message, when a record is kept
+    dInterface* record = nullptr;           ///< told of every message, when a record is kept
 };
 
 class CHoralithApp {

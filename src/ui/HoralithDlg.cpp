@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "endpoint/Lines.h"
 #include "ui/AboutDlg.h"
 #include "ui/DataExchange.h"
 #include "ui/GraphWindow.h"
@@ -17,6 +18,9 @@ namespace {
 constexpr UINT_PTR kQueryTimer = 0;
 /// System commands keep their four low bits for the system's own use.
 constexpr UINT kSysCommandMask = 0xFFF0;
+/// Answers the mailbox keeps between two refreshes: far more than the engine can take in
+/// meanwhile.
+constexpr std::size_t kMailboxAnswers = 1 << 17;
 
 }  // namespace
 
@@ -24,16 +28,18 @@ CHoralithDlg::CHoralithDlg(QWidget* pParent, const EndpointOptions& options, Mon
     : CDialog(MainDialogTemplate(), pParent),
       m_monotonicClock(monotonicClock),
       m_plot(monotonicClock),
+      m_mailbox(kMaxLogLines, kMailboxAnswers),
       m_NTPSocket(options),
+      m_run(m_NTPSocket),
       m_nStartTime(0),
       m_hIcon(LoadIcon(IDR_MAINFRAME)) {
-    m_NTPSocket.AddObserver(&m_plot);
     m_refreshTimer.setSingleShot(true);
     m_refreshTimer.setInterval(kScreenRefreshMs);
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { RefreshScreen(); });
 }
 
-CHoralithDlg::~CHoralithDlg() = default;
+// The report's thread calls this dialog until the endpoint has stopped.
+CHoralithDlg::~CHoralithDlg() { m_NTPSocket.Shutdown(); }
 
 void CHoralithDlg::Prefill(const RunSettings& settings) {
     m_nRepeat = settings.repeat;
@@ -43,7 +49,7 @@ void CHoralithDlg::Prefill(const RunSettings& settings) {
     if (!settings.server.empty()) m_ServerCombo.SetWindowText(settings.server);
 }
 
-void CHoralithDlg::AddMessageObserver(MessageObserver* observer) { m_NTPSocket.AddObserver(observer); }
+void CHoralithDlg::AddSink(dInterface* sink) { m_NTPSocket.AddSink(sink); }
 
 void CHoralithDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
@@ -117,15 +123,14 @@ void CHoralithDlg::OnQuery() {
     m_strServer = m_ServerCombo.GetWindowText();
     if (m_ServerCombo.FindStringExact(m_strServer) == CB_ERR) m_ServerCombo.AddString(m_strServer);
     m_nStartTime = m_monotonicClock.Milliseconds();
-    m_NTPSocket.BeginRun(m_nDelay);
+    m_run.Start(m_strServer, m_nRepeat, m_nDelay);
     SetTimer(kQueryTimer, m_nDelay);
     m_plot.Start();
 }
 
 void CHoralithDlg::OnTimer(UINT_PTR) {
-    if (m_nRepeat != 0) {
-        --m_nRepeat;
-        m_NTPSocket.Query(m_strServer.c_str());
+    if (m_run.Tick()) {
+        m_nRepeat = m_run.Remaining();
         ++m_nSent;
     } else {
         KillTimer(kQueryTimer);
@@ -136,11 +141,11 @@ void CHoralithDlg::OnTimer(UINT_PTR) {
 }
 
 void CHoralithDlg::OnClear() {
-    m_pendingLines.clear();
+    m_mailbox.Take();
     m_LogList.ResetContent();
     m_plot.Clear();
     KillTimer(kQueryTimer);
-    m_NTPSocket.StopRun();
+    m_run.Stop();
     m_nSent = 0;
     m_nReceived = 0;
     // A run stopped after its last request would leave 0, which Query and Exit refuse.
@@ -157,20 +162,21 @@ void CHoralithDlg::OnGraph() {
 }
 
 void CHoralithDlg::ShowText(std::string line) {
-    m_pendingLines.push_back(std::move(line));
-    // Lines the list would push out again at once need not reach it.
-    if (m_pendingLines.size() > static_cast<std::size_t>(kMaxLogLines)) m_pendingLines.pop_front();
-    ScheduleRefresh();
+    if (m_mailbox.AddLine(std::move(line))) RefreshSoon();
 }
 
-void CHoralithDlg::MessageReceived() {
-    ++m_nReceived;
-    const std::int64_t seconds = (m_monotonicClock.Milliseconds() - m_nStartTime) / 1000;
-    const UINT elapsed = static_cast<UINT>(std::clamp<std::int64_t>(seconds, 0, UINT_MAX));
-    m_nElapsed = elapsed;
-    if (elapsed != 0) m_nRecvPerSec = m_nReceived / elapsed;
-    m_countersPending = true;
-    ScheduleRefresh();
+void CHoralithDlg::MessageReceived(const ReportedMessage& message) {
+    if (m_mailbox.AddMessage(message)) RefreshSoon();
+}
+
+void CHoralithDlg::NotReported(const LeftOut& leftOut) {
+    const bool lineFirst = m_mailbox.AddLine(NotReportedLine(leftOut.datagrams));
+    const bool countFirst = m_mailbox.AddCount(leftOut.messages);
+    if (lineFirst || countFirst) RefreshSoon();
+}
+
+void CHoralithDlg::RefreshSoon() {
+    QMetaObject::invokeMethod(this, [this] { ScheduleRefresh(); }, Qt::QueuedConnection);
 }
 
 void CHoralithDlg::ScheduleRefresh() {
@@ -179,18 +185,27 @@ void CHoralithDlg::ScheduleRefresh() {
 
 void CHoralithDlg::RefreshScreen() {
     m_refreshTimer.stop();
-    if (!m_pendingLines.empty()) {
+    ReportMailbox::Contents contents = m_mailbox.Take();
+    if (!contents.lines.empty()) {
         const bool following = m_LogList.IsScrolledToBottom();
-        if (m_pendingLines.size() == static_cast<std::size_t>(kMaxLogLines)) {
-            m_LogList.ReplaceContent(m_pendingLines);
+        if (contents.lines.size() == static_cast<std::size_t>(kMaxLogLines)) {
+            m_LogList.ReplaceContent(contents.lines);
         } else {
-            for (const std::string& line : m_pendingLines) {
+            for (const std::string& line : contents.lines) {
                 m_LogList.InsertString(-1, line);
                 if (m_LogList.GetCount() > kMaxLogLines) m_LogList.DeleteString(0);
             }
         }
-        m_pendingLines.clear();
         if (following) m_LogList.ScrollToBottom();
+    }
+    for (const OffsetAndDelay& answer : contents.answers) m_plot.AddAnswer(answer);
+    if (contents.received != 0) {
+        m_nReceived = static_cast<UINT>(m_nReceived + contents.received);
+        const std::int64_t seconds = (m_monotonicClock.Milliseconds() - m_nStartTime) / 1000;
+        const UINT elapsed = static_cast<UINT>(std::clamp<std::int64_t>(seconds, 0, UINT_MAX));
+        m_nElapsed = elapsed;
+        if (elapsed != 0) m_nRecvPerSec = m_nReceived / elapsed;
+        m_countersPending = true;
     }
     if (m_countersPending) {
         UpdateData(FALSE);

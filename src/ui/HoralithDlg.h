@@ -5,15 +5,16 @@
 #include <QIcon>
 #include <QTimer>
 #include <cstdint>
-#include <deque>
 #include <string>
 
 #include "endpoint/NTPSocket.h"
 #include "endpoint/dInterface.h"
 #include "platform/MonotonicClock.h"
+#include "run/QueryRun.h"
 #include "run/RunSettings.h"
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
+#include "ui/ReportMailbox.h"
 #include "ui/RunPlot.h"
 
 class GraphWindow;
@@ -37,13 +38,14 @@ public:
 
     /// Puts `settings` into the server box, Repeat and Delay; before the window opens.
     void Prefill(const RunSettings& settings);
-    /// `observer` is told of every datagram and message the endpoint takes up; not owned.
-    void AddMessageObserver(MessageObserver* observer);
+    /// `sink` is told of everything the endpoint reports; not owned. Before the window opens.
+    void AddSink(dInterface* sink);
 
-    /// Adds a line to the log; it is on screen within kScreenRefreshMs.
+    /// From the report's thread: a line, a message's lines and its count, or a count of
+    /// messages left out; each is on screen within kScreenRefreshMs.
     void ShowText(std::string line) override;
-    /// Counts a message; the counters are on screen within kScreenRefreshMs.
-    void MessageReceived() override;
+    void MessageReceived(const ReportedMessage& message) override;
+    void NotReported(const LeftOut& leftOut) override;
 
     /// The about command (16 to 31) opens the about box; others go to the dialog.
     void OnSysCommand(UINT nID, LPARAM lParam) override;
@@ -62,11 +64,16 @@ private:
     /// Puts the log lines and counts that arrived since the last refresh on screen.
     void RefreshScreen();
     void ScheduleRefresh();
+    /// Has the refresh scheduled on the dialog's thread; from any thread.
+    void RefreshSoon();
 
     MonotonicClock& m_monotonicClock;
     /// The current run's answers; before the endpoint, which reports to it.
     RunPlot m_plot;
+    /// What the report left since the last refresh; before the endpoint, which fills it.
+    ReportMailbox m_mailbox;
     CNTPSocket m_NTPSocket;
+    QueryRun m_run;
     std::string m_strServer;  ///< the server text taken by the last Query
     CComboBox m_ServerCombo;
     CListBox m_LogList;
@@ -79,8 +86,6 @@ private:
     /// Monotonic-clock reading (ms) of the last Query; until the first, of the dialog's opening.
     std::int64_t m_nStartTime;
     QIcon m_hIcon;
-    /// Log lines not yet in the list, oldest first; never more than the list can keep.
-    std::deque<std::string> m_pendingLines;
     /// A message was counted since the counters were last written.
     bool m_countersPending = false;
     QTimer m_refreshTimer;

@@ -21,12 +21,10 @@ void RunPlot::Reset(bool running) {
     ++m_generation;
 }
 
-void RunPlot::MessageReported(int, DWORD, const NTPPacket& header, const CNTPTime& t4, NameLookup&) {
+void RunPlot::AddAnswer(const OffsetAndDelay& figures) {
     if (!m_running) return;
-    const auto answer = m_tally.Count(header, t4);
-    if (!answer) return;
-    const double seconds =
-        static_cast<double>(m_clock.Milliseconds() - m_startMs) / kMillisecondsPerSecond;
-    m_offsets.append(QPointF(seconds, answer->offset * kMillisecondsPerSecond));
-    m_delays.append(QPointF(seconds, answer->delay * kMillisecondsPerSecond));
+    m_tally.Add(figures);
+    const double seconds = static_cast<double>(m_clock.Milliseconds() - m_startMs) / kMillisecondsPerSecond;
+    m_offsets.append(QPointF(seconds, figures.offset * kMillisecondsPerSecond));
+    m_delays.append(QPointF(seconds, figures.delay * kMillisecondsPerSecond));
 }

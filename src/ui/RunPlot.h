@@ -6,14 +6,13 @@
 #include <QPointF>
 #include <cstdint>
 
-#include "endpoint/MessageObserver.h"
 #include "platform/MonotonicClock.h"
 #include "run/RunTally.h"
 
 /// Offset and round-trip delay of every answer of the current run, in milliseconds,
 /// against seconds since its Query. A run lasts from Query to the next Query or Clear;
 /// after Clear there is none until the next Query, and nothing is kept.
-class RunPlot : public MessageObserver {
+class RunPlot {
 public:
     /// Times the points on `clock`.
     explicit RunPlot(MonotonicClock& clock) : m_clock(clock) {}
@@ -23,8 +22,8 @@ public:
     /// The run ends and its points are dropped.
     void Clear();
 
-    void MessageReported(int number, DWORD sender, const NTPPacket& header, const CNTPTime& t4,
-                         NameLookup& names) override;
+    /// An answer with these figures came now; kept while a run lasts.
+    void AddAnswer(const OffsetAndDelay& figures);
 
     const QList<QPointF>& Offsets() const { return m_offsets; }
     const QList<QPointF>& Delays() const { return m_delays; }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-/// An endpoint on a loopback port of its own, a recording sink, a resolver that never
-/// leaves the process, and peers on other loopback addresses that send it datagrams.
+/// An endpoint on a loopback port of its own, stepped by the test, a recording sink, a
+/// resolver that never leaves the process, and peers on other loopback addresses that send
+/// it datagrams.
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,11 @@
 #include <string>
 
 #include "endpoint/NTPSocket.h"
-#include "support/EventLoop.h"
+#include "support/EndpointTestAccess.h"
 #include "support/FakeClock.h"
 #include "support/FakeResolver.h"
 #include "support/RecordingSink.h"
+#include "support/Stepping.h"
 #include "support/UdpPeer.h"
 
 /// A 48-byte header with the given first byte and a recognisable transmit timestamp.
@@ -34,15 +36,17 @@ class EndpointFixture : public ::testing::Test {
 protected:
     /// `arrivalStamps` false: the endpoint reads the clock instead of the kernel's stamps.
     /// `fakeClock`: the clock is `clock`, which the test sets; otherwise the machine's.
-    explicit EndpointFixture(bool arrivalStamps = true, bool fakeClock = false)
-        : endpoint(Options(arrivalStamps, fakeClock)) {}
+    /// `ownAddress`: the machine's address the endpoint starts with; 0: it finds it.
+    explicit EndpointFixture(bool arrivalStamps = true, bool fakeClock = false, const char* ownAddress = nullptr)
+        : endpoint(Options(arrivalStamps, fakeClock, ownAddress)) {}
 
-    EndpointOptions Options(bool arrivalStamps, bool fakeClock) {
+    EndpointOptions Options(bool arrivalStamps, bool fakeClock, const char* ownAddress) {
         EndpointOptions options;
         options.port = 0;
         options.arrivalStamps = arrivalStamps;
         options.resolver = &resolver;
-        options.localAddress = &localAddress;
+        options.threads = false;
+        if (ownAddress != nullptr) options.localAddress = Address(ownAddress);
         if (fakeClock) options.clock = &clock;
         return options;
     }
@@ -51,7 +55,6 @@ protected:
     static constexpr const char* kBarrierAddress = "127.0.0.4";
 
     void SetUp() override {
-        resolver.AddAddress("testhost", "127.0.0.1");
         resolver.AddName(kBarrierAddress, "barrier.test");
         ASSERT_TRUE(peer.Bound()) << peer.error;
         ASSERT_TRUE(barrier.Bound()) << barrier.error;
@@ -81,9 +84,22 @@ protected:
     /// The next datagram the endpoint sent to the peer, if any is already there.
     bool ReplyToPeer(Datagram& reply) { return peer.Receive(reply, nullptr, 0); }
 
+    /// Steps the endpoint until `done` or `timeoutMs` pass.
+    bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+        return StepUntil(endpoint, done, timeoutMs);
+    }
+
+    /// The machine's address as the endpoint has it.
+    DWORD OwnAddress() const { return EndpointTestAccess::OwnAddress(endpoint); }
+
+    /// Names the machine testhost at 127.0.0.1 before the endpoint looks for its address.
+    struct OwnName {
+        explicit OwnName(FakeResolver& r) { r.AddAddress("testhost", "127.0.0.1"); }
+    };
+
     FakeResolver resolver;
+    OwnName ownName{resolver};
     FakeClock clock{2010, 3, 15, 8, 30, 45, 500};
-    DWORD localAddress = 0;  ///< the endpoint's own address, once found
     RecordingSink sink;
     CNTPSocket endpoint;
     UdpPeer peer{kPeerAddress};

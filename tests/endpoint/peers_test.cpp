@@ -36,15 +36,15 @@ protected:
         EndpointFixture::SetUp();
     }
 
-    /// A second endpoint on port 123, as the program runs, with the test's resolver.
-    EndpointOptions OnPort123() {
+    /// A second endpoint on port 123, as the program runs, with the test's resolver,
+    /// stepped by the test; its own address is `own`, or found when it opens.
+    EndpointOptions OnPort123(const char* own = nullptr) {
         EndpointOptions options;
         options.resolver = &resolver;
-        options.localAddress = &serverLocalAddress;
+        options.threads = false;
+        if (own != nullptr) options.localAddress = Address(own);
         return options;
     }
-
-    DWORD serverLocalAddress = 0;
 };
 
 TEST_F(PeersTest, QueriesARealServerAndReportsItsAnswer) {
@@ -75,7 +75,7 @@ TEST_F(PeersTest, QueriesFromARandomPortWhenPort123IsTaken) {
     EXPECT_EQ(sink.lines[0], kPortInUseLine);
     sink.lines.clear();
     EXPECT_TRUE(unbound.Query(kChronydAddress));
-    ASSERT_TRUE(PumpUntil([&sink] { return sink.messages == 1; }));
+    ASSERT_TRUE(StepUntil(unbound, [&sink] { return sink.messages == 1; }));
     EXPECT_NE(sink.lines[0].find(" 127.0.0.2 Mode: 4(server) "), std::string::npos) << sink.lines[0];
 }
 
@@ -94,15 +94,14 @@ TEST_F(PeersTest, ARealChronydClientAcceptsOurAnswer) {
 
 TEST_F(PeersTest, ARealNtpdigAcceptsOurAnswerOnPort123) {
     RecordingSink sink;
-    CNTPSocket server(OnPort123());
+    CNTPSocket server(OnPort123("127.0.0.9"));  // so ntpdig's 127.0.0.1 is another host
     ASSERT_TRUE(server.Init(&sink));
     ASSERT_TRUE(std::find(sink.lines.begin(), sink.lines.end(), kPortInUseLine) == sink.lines.end())
         << "port 123 is held by another program";
-    resolver.AddAddress("testhost", "127.0.0.9");  // so ntpdig's 127.0.0.1 is another host
 
     ChildProcess ntpdig({"ntpdig", "-t", "3", "127.0.0.1"});
     ASSERT_TRUE(ntpdig.Started());
-    ASSERT_TRUE(PumpUntil([&ntpdig] { return ntpdig.Finished(); }, 15000)) << ntpdig.Output();
+    ASSERT_TRUE(StepUntil(server, [&ntpdig] { return ntpdig.Finished(); }, 15000)) << ntpdig.Output();
     EXPECT_EQ(ntpdig.exitCode, 0) << ntpdig.Output();
     EXPECT_NE(ntpdig.Output().find(" s14 "), std::string::npos) << ntpdig.Output();
     const std::size_t report = FindReport(sink, " 127.0.0.1 Mode: 3(client) ");
@@ -125,7 +124,7 @@ TEST_F(PeersTest, QueryStampsTheRequestWhenItLeaves) {
 
     EXPECT_TRUE(client.Query("slow.example"));
     Datagram request;
-    ASSERT_TRUE(PumpUntil([&] { return server.Receive(request); }));
+    ASSERT_TRUE(StepUntil(client, [&] { return server.Receive(request); }));
     const Datagram leftAt = {0xCF, 0x48, 0x6E, 0xB7, 0xBF, 0xFF, 0xFF, 0x22};
     Datagram expected = {0x1B, 14, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'L', 'O', 'C', 'L'};
     expected.insert(expected.end(), leftAt.begin(), leftAt.end());
@@ -140,7 +139,7 @@ TEST_F(PeersTest, QueryOfADottedAddressResolvesNothing) {
     const int before = resolver.ForwardLookups();
     EXPECT_TRUE(endpoint.Query("127.0.0.3"));
     Datagram request;
-    ASSERT_TRUE(server.Receive(request, nullptr, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return server.Receive(request); }));
     EXPECT_EQ(request.size(), 48U);
     EXPECT_EQ(resolver.ForwardLookups(), before);
 }
@@ -150,6 +149,7 @@ TEST_F(PeersTest, ANameIsResolvedOncePerRunAndItsRequestsLeaveInOrder) {
     ASSERT_TRUE(server.Bound()) << server.error;
     resolver.AddAddress("ntp.example", "127.0.0.3");
     resolver.SetSilent(true);
+    const int before = resolver.ForwardLookups();  // the machine's own name
     endpoint.BeginRun(1000);
     // Both ticks come while the name is still on its way: one lookup serves both.
     EXPECT_TRUE(endpoint.Query("ntp.example"));
@@ -160,23 +160,22 @@ TEST_F(PeersTest, ANameIsResolvedOncePerRunAndItsRequestsLeaveInOrder) {
     ASSERT_TRUE(PumpUntil([&] { return server.Receive(second); }));
     EXPECT_TRUE(endpoint.Query("ntp.example"));
     Datagram third;
-    EXPECT_TRUE(server.Receive(third)) << "a name resolved in this run is sent to at once";
-    EXPECT_EQ(resolver.ForwardLookups(), 1);
+    EXPECT_TRUE(PumpUntil([&] { return server.Receive(third); })) << "a name resolved in this run is sent to at once";
+    EXPECT_EQ(resolver.ForwardLookups(), before + 1);
 
     endpoint.BeginRun(1000);
     EXPECT_TRUE(endpoint.Query("ntp.example"));
     ASSERT_TRUE(PumpUntil([&] { return server.Receive(third); }));
-    EXPECT_EQ(resolver.ForwardLookups(), 2) << "a new run asks again";
-    EXPECT_TRUE(sink.lines.empty());
+    EXPECT_EQ(resolver.ForwardLookups(), before + 2) << "a new run asks again";
+    EXPECT_EQ(sink.lines.size(), 0U) << sink.lines.front();
 }
 
 TEST_F(PeersTest, OnPort123ItQueriesItselfAndReportsBothSides) {
     RecordingSink sink;
-    CNTPSocket server(OnPort123());
+    CNTPSocket server(OnPort123("127.0.0.9"));
     ASSERT_TRUE(server.Init(&sink));
-    resolver.AddAddress("testhost", "127.0.0.9");
     EXPECT_TRUE(server.Query("127.0.0.1"));
-    ASSERT_TRUE(PumpUntil([&sink] { return sink.messages == 2; }));
+    ASSERT_TRUE(StepUntil(server, [&sink] { return sink.messages == 2; }));
     EXPECT_NE(sink.lines[0].find(" 127.0.0.1 Mode: 3(client) "), std::string::npos) << sink.lines[0];
     EXPECT_NE(sink.lines[7].find(" 127.0.0.1 Mode: 4(server) "), std::string::npos) << sink.lines[7];
 }

@@ -38,7 +38,7 @@ TEST_F(QueryTest, StopRunDropsTheRequestsStillWaitingForTheirName) {
     EXPECT_FALSE(PumpUntil([this] { return !sink.lines.empty(); }, kMinQueryPatienceMs + 300));
 }
 
-TEST_F(QueryTest, ASendThatFailsIsReportedAsFailure) {
+TEST_F(QueryTest, WithoutASocketNothingIsAskedFor) {
     CNTPSocket unopened;
     EXPECT_FALSE(unopened.Query("127.0.0.3"));
 }

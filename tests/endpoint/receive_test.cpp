@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
-#include <QTimer>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -98,8 +96,13 @@ TEST_F(ReceiveTest, OnlyNTPLengthsAreTakenAndOversizedDatagramsVanish) {
     EXPECT_EQ(sink.messages, 3);
 }
 
-TEST_F(ReceiveTest, DropsEverythingFromTheMachinesOwnAddress) {
-    resolver.AddAddress("testhost", kPeerAddress);
+/// The machine's own address is the peer's.
+class OwnPeerTest : public EndpointFixture {
+protected:
+    OwnPeerTest() : EndpointFixture(true, false, kPeerAddress) {}
+};
+
+TEST_F(OwnPeerTest, DropsEverythingFromTheMachinesOwnAddress) {
     for (std::size_t length : {0, 20, 48, 52, 68, 500}) {
         Deliver(Header(0x1B, length));
         Datagram reply;
@@ -107,7 +110,7 @@ TEST_F(ReceiveTest, DropsEverythingFromTheMachinesOwnAddress) {
     }
     EXPECT_TRUE(sink.lines.empty());
     EXPECT_EQ(sink.messages, 0);
-    EXPECT_EQ(localAddress, Address(kPeerAddress));
+    EXPECT_EQ(OwnAddress(), Address(kPeerAddress));
 }
 
 TEST_F(ReceiveTest, ServerMessagesWithTheMarkerAreIgnored) {
@@ -151,21 +154,21 @@ double TimestampAt(const Datagram& packet, std::size_t at) {
     return CNTPTime(ntohl(words[0]), ntohl(words[1])).m_time;
 }
 
-/// Sends `datagram` from `peer`, keeps the event loop busy for `busyMs`, then lets it run
-/// until the endpoint has reported it. The clock reading when it was sent is returned.
-double SendWhileBusy(UdpPeer& peer, const Datagram& datagram, unsigned short port, RecordingSink& sink, int busyMs) {
+/// Sends `datagram` from `peer`, leaves the endpoint alone for `busyMs`, then steps it
+/// until it has reported it. The clock reading when it was sent is returned.
+double SendWhileBusy(CNTPSocket& endpoint, UdpPeer& peer, const Datagram& datagram, unsigned short port,
+                     RecordingSink& sink, int busyMs) {
     const double sentAt = CNTPClock().Now().m_time;
     EXPECT_TRUE(peer.SendTo(datagram, "127.0.0.1", port));
     std::this_thread::sleep_for(std::chrono::milliseconds(busyMs));
     const int before = sink.messages;
-    EXPECT_TRUE(PumpUntil([&] { return sink.messages > before; }));
+    EXPECT_TRUE(StepUntil(endpoint, [&] { return sink.messages > before; }));
     return sentAt;
 }
 
 TEST_F(ReceiveTest, TheReceiveTimeIsTheArrivalNotWhenTheBusyLoopGotToIt) {
-    localAddress = Address("127.0.0.1");
     WaitForBarrier();
-    const double sentAt = SendWhileBusy(peer, Header(0x1B), port, sink, 300);
+    const double sentAt = SendWhileBusy(endpoint, peer, Header(0x1B), port, sink, 300);
     Datagram reply;
     ASSERT_TRUE(PumpUntil([this, &reply] { return ReplyToPeer(reply); }));
     EXPECT_LT(std::abs(TimestampAt(reply, 32) - sentAt), 0.1) << "receive time";
@@ -175,25 +178,23 @@ TEST_F(ReceiveTest, TheReceiveTimeIsTheArrivalNotWhenTheBusyLoopGotToIt) {
     Datagram answer = Header(0x1C);
     const NTPBuffer now = BuildClientRequest(CNTPClock().Now());
     for (std::size_t at : {24, 32, 40}) std::memcpy(answer.data() + at, now.data() + 40, 8);
-    SendWhileBusy(peer, answer, port, sink, 300);
+    SendWhileBusy(endpoint, peer, answer, port, sink, 300);
     double offset = 0, delay = 1;
     ASSERT_EQ(std::sscanf(sink.lines.back().c_str(), "Offset=%lf,Roundtrip delay=%lf", &offset, &delay), 2);
     EXPECT_LT(delay, 0.1) << sink.lines.back();
 }
 
 TEST_F(UnstampedReceiveTest, WithoutKernelStampsTheReceiveTimeIsTheClockBeforeTheRead) {
-    localAddress = Address("127.0.0.1");
     WaitForBarrier();
-    const double sentAt = SendWhileBusy(peer, Header(0x1B), port, sink, 300);
+    const double sentAt = SendWhileBusy(endpoint, peer, Header(0x1B), port, sink, 300);
     Datagram reply;
     ASSERT_TRUE(PumpUntil([this, &reply] { return ReplyToPeer(reply); }));
     EXPECT_GE(TimestampAt(reply, 32) - sentAt, 0.25);
 }
 
-TEST_F(ClockReceiveTest, ReplyEchoesTheRequestAndIsStampedWhenItLeaves) {
+TEST_F(ClockReceiveTest, ReplyEchoesTheRequestAndLeavesBeforeTheReportsLookups) {
     ScopedTimeZone utc("UTC0");
-    localAddress = Address("127.0.0.1");
-    // The report's first lookup of a new address takes two seconds.
+    // The report's first lookup of a new address takes two seconds; the reply is gone by then.
     resolver.onLookup = [this] { clock.Set(2010, 3, 15, 8, 30, 47, 750); };
     Datagram request = Header(0x23, 68);  // version 4, with an authenticator
     const Datagram transmit = {0xDE, 0xAD, 0xBE, 0xEF, 0x01, 0x02, 0x03, 0x04};
@@ -206,13 +207,13 @@ TEST_F(ClockReceiveTest, ReplyEchoesTheRequestAndIsStampedWhenItLeaves) {
     ASSERT_EQ(reply.size(), 48U);
 
     const Datagram receivedAt = {0xCF, 0x48, 0x6E, 0xB5, 0x7F, 0xFF, 0xFF, 0x6C};
-    const Datagram leftAt = {0xCF, 0x48, 0x6E, 0xB7, 0xBF, 0xFF, 0xFF, 0x22};
     EXPECT_EQ(Bytes(reply, 0, 16),
               (Datagram{0x1C, 14, 1, 0xF8, 0, 0, 0, 0, 0, 0, 0, 0, 'L', 'O', 'C', 'L'}));
     EXPECT_EQ(Bytes(reply, 16, 8), receivedAt) << "reference is the receive time";
     EXPECT_EQ(Bytes(reply, 24, 8), transmit) << "originate is the request's transmit, byte for byte";
     EXPECT_EQ(Bytes(reply, 32, 8), receivedAt);
-    EXPECT_EQ(Bytes(reply, 40, 8), leftAt) << "transmit is read after the report's lookups";
+    EXPECT_EQ(Bytes(reply, 40, 8), receivedAt) << "transmit is read when the reply leaves, before the report";
+    EXPECT_EQ(sink.lines[5], "Sys=2010/03/15 08:30:45.500") << "T4 is the arrival, not when the report was made";
 }
 
 TEST_F(ReceiveTest, RealClockTransmitIsNeverBeforeReceive) {
@@ -237,23 +238,51 @@ TEST_F(ReceiveTest, ASecondMessageFromTheSamePeerResolvesNothing) {
     EXPECT_EQ(EndpointTestAccess::Cache(endpoint).Entries().size(), 2U) << "peer and barrier; a reference of 0.0.0.0 is not looked up";
 }
 
-TEST_F(ReceiveTest, ASilentResolverNeverHoldsUpAnswersOrTheEventLoop) {
+TEST_F(ClockReceiveTest, ABatchFromNewSendersIsAnsweredInFullBeforeAnyReportAndStampedWhenItLeaves) {
+    ScopedTimeZone utc("UTC0");
+    WaitForBarrier();  // the barrier's name is known before the resolver falls silent
+    resolver.SetSilent(true);
+    // Every lookup asked for moves the clock on 20 ms, as a slow resolver would.
+    resolver.onAsk = [this] { clock.Advance(std::chrono::milliseconds(20)); };
+    constexpr int kSenders = static_cast<int>(kReceiveBatch);
+    std::vector<std::unique_ptr<UdpPeer>> senders;
+    for (int i = 0; i < kSenders; ++i) {
+        senders.push_back(std::make_unique<UdpPeer>("127.0.2." + std::to_string(i + 1)));
+        ASSERT_TRUE(senders.back()->Bound()) << senders.back()->error;
+        Datagram request = Header(0x1B);
+        request[1] = 3;
+        const unsigned char reference[4] = {198, 51, 100, static_cast<unsigned char>(i + 1)};  // new too
+        std::memcpy(request.data() + 12, reference, 4);
+        ASSERT_TRUE(senders.back()->SendTo(request, "127.0.0.1", port));
+    }
+    // Whenever a report is made, every reply must have left already.
+    int repliesAtFirstReport = -1;
+    std::vector<Datagram> replies(kSenders);
+    auto collect = [&] {
+        int count = 0;
+        for (int i = 0; i < kSenders; ++i)
+            if (!replies[i].empty() || senders[i]->Receive(replies[i])) ++count;
+        return count;
+    };
+    const NTPTimestamp batchSentAt = EncodeTimestamp(CNTPClock(clock).Now());
+    sink.onMessage = [&] {
+        if (repliesAtFirstReport < 0) repliesAtFirstReport = collect();
+    };
+    ASSERT_TRUE(PumpUntil([this] { return sink.messages == kSenders; }, 10000)) << sink.messages;
+    EXPECT_EQ(repliesAtFirstReport, kSenders);
+    ASSERT_EQ(collect(), kSenders);
+    for (const Datagram& reply : replies) {
+        ASSERT_EQ(reply.size(), 48U);
+        EXPECT_EQ(std::memcmp(reply.data() + 40, &batchSentAt, 8), 0) << "transmit is the clock when the batch left";
+        EXPECT_EQ(std::memcmp(reply.data() + 32, &batchSentAt, 8), 0) << "unstamped, received when it was read";
+    }
+}
+
+TEST_F(ReceiveTest, ASilentResolverNeverHoldsUpAnswersAndALateNameIsUsedOnceItComes) {
     using namespace std::chrono;
-    localAddress = Address("127.0.0.1");
     WaitForBarrier();  // the barrier's name is known before the resolver falls silent
     resolver.AddName(kPeerAddress, "peer.example");
     resolver.SetSilent(true);
-
-    // A timer ticking every 5 ms measures how late the event loop gets to it.
-    milliseconds worstLateness{0};
-    auto lastTick = steady_clock::now();
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const auto now = steady_clock::now();
-        worstLateness = std::max(worstLateness, duration_cast<milliseconds>(now - lastTick) - milliseconds(5));
-        lastTick = now;
-    });
-    ticker.start(5);
 
     // The margin is for a loaded machine; what it rules out is a wait on the resolver.
     const milliseconds bound(kNameWaitMs + 250);
@@ -272,17 +301,15 @@ TEST_F(ReceiveTest, ASilentResolverNeverHoldsUpAnswersOrTheEventLoop) {
         ASSERT_TRUE(other.Bound()) << other.error;
         EXPECT_TRUE(answeredWithin(other, Header(0x1B))) << "sender " << i;
     }
-    ticker.stop();
-    EXPECT_LT(worstLateness, bound);
-    EXPECT_EQ(sink.messages, 101);
+    ASSERT_TRUE(PumpUntil([this] { return sink.messages == 101; }));
     EXPECT_NE(sink.lines[0].find(" 127.0.0.3 Mode: 3(client) "), std::string::npos) << sink.lines[0];
 
-    // The name that comes late is in the next report of that sender.
-    resolver.SetSilent(false);
     // The name comes once the worker that was stuck on it returns; each message until then
-    // shows the address.
+    // shows the address, and the first one after it the name.
+    resolver.SetSilent(false);
     bool named = false;
-    for (int message = 0; message < 100 && !named; ++message) {
+    const auto deadline = steady_clock::now() + seconds(10);
+    while (!named && steady_clock::now() < deadline) {
         Deliver(Header(0x1B));
         named = sink.lines[sink.lines.size() - 7].find(" peer.example Mode: 3(client) ") != std::string::npos;
     }

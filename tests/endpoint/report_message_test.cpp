@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "endpoint/NTPSocket.h"
+#include "platform/AddressText.h"
 #include "support/EndpointTestAccess.h"
 #include "support/FakeClock.h"
 #include "support/FakeResolver.h"
@@ -16,23 +18,30 @@ namespace {
 
 class ReportMessageTest : public ::testing::Test {
 protected:
-    void SetUp() override { endpoint.CServer::m_pSink = &sink; }
-
-    EndpointOptions Options() {
+    /// An endpoint whose first message gets `firstNumber`; its sink is `sink`.
+    void Open(int firstNumber) {
         EndpointOptions options;
+        options.port = 0;
         options.clock = &clock;
         options.resolver = &resolver;
-        options.messageCount = &messageCount;
-        return options;
+        options.threads = false;
+        options.localAddress = Address("127.0.0.1");
+        options.firstMessageNumber = firstNumber;
+        endpoint = std::make_unique<CNTPSocket>(options);
+        endpoint->AddSink(&sink);
     }
-    void Report(DWORD sender, const NTPPacket& header) { EndpointTestAccess::ReportMessage(endpoint, sender, &header); }
+    /// `header` arrives from `sender` without a kernel stamp and is reported.
+    void Report(DWORD sender, const NTPPacket& header) {
+        unsigned char bytes[sizeof header];
+        std::memcpy(bytes, &header, sizeof header);
+        EndpointTestAccess::Deliver(*endpoint, bytes, sizeof bytes, SocketAddress(sender, 123));
+    }
 
     ScopedTimeZone utc{"UTC0"};
     FakeClock clock{2010, 3, 15, 8, 30, 45, 500};
     FakeResolver resolver;
-    int messageCount = 0;
     RecordingSink sink;
-    CNTPSocket endpoint{Options()};
+    std::unique_ptr<CNTPSocket> endpoint;
 };
 
 NTPPacket StratumTwoAnswer() {
@@ -55,7 +64,7 @@ TEST_F(ReportMessageTest, ShowsSevenLinesThenCountsAndNumbersEachMessage) {
     resolver.AddName("192.0.2.1", "upstream.example");
     // The first lookup takes three seconds; the report's own clock reading comes before it.
     resolver.onLookup = [this] { clock.Set(2010, 3, 15, 8, 30, 48, 500); };
-    messageCount = 41;
+    Open(41);
     const NTPPacket header = StratumTwoAnswer();
     Report(Address("192.0.2.9"), header);
 
@@ -83,11 +92,10 @@ TEST_F(ReportMessageTest, ShowsSevenLinesThenCountsAndNumbersEachMessage) {
     EXPECT_EQ(sink.lines[7].rfind("Msg 42 ", 0), 0U);
     EXPECT_EQ(sink.linesAtMessage, (std::vector<std::size_t>{7, 14}));
     EXPECT_EQ(resolver.ReverseLookups().size(), 2U) << "both names come from the cache the second time";
-    EXPECT_EQ(messageCount, 43);
 }
 
 TEST_F(ReportMessageTest, MessageNumbersWrapInsteadOfOverflowing) {
-    messageCount = 2147483647;
+    Open(2147483647);
     const NTPPacket header = StratumTwoAnswer();
     Report(Address("192.0.2.9"), header);
     Report(Address("192.0.2.9"), header);

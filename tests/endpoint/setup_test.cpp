@@ -19,14 +19,13 @@
 
 namespace {
 
-/// An endpoint on a free port, with `resolver`, keeping its own address in `local`.
-EndpointOptions TestOptions(FakeResolver& resolver, DWORD& local, unsigned short port = 0,
-                            const char* probe = kDefaultProbeAddress) {
+/// An endpoint on a free port, with `resolver`, stepped by the test.
+EndpointOptions TestOptions(FakeResolver& resolver, unsigned short port = 0, const char* probe = kDefaultProbeAddress) {
     EndpointOptions options;
     options.port = port;
     options.probeAddress = probe;
     options.resolver = &resolver;
-    options.localAddress = &local;
+    options.threads = false;
     return options;
 }
 
@@ -48,10 +47,9 @@ TEST(Setup, AFreshEndpointHoldsNoSocket) {
 
 TEST(Setup, InitThroughEitherInterfaceOpensTheSocketAndFeedsTheServerSink) {
     FakeResolver resolver;
-    DWORD local = 0;
     for (bool asClient : {false, true}) {
         RecordingSink sink;
-        CNTPSocket endpoint(TestOptions(resolver, local));
+        CNTPSocket endpoint(TestOptions(resolver));
         const bool started = asClient ? static_cast<CTimeClient&>(endpoint).Init(&sink)
                                       : static_cast<CServer&>(endpoint).Init(&sink);
         EXPECT_TRUE(started);
@@ -92,19 +90,18 @@ TEST(Setup, FailedCallsKeepTheirLinesAndTellTheirCauseOnStderr) {
         FailingSocketCalls calls;
         calls.*c.call = c.error;
         FakeResolver resolver;
-        DWORD local = 0;
-        EndpointOptions options = TestOptions(resolver, local);
+        EndpointOptions options = TestOptions(resolver);
         options.socketCalls = &calls;
         CNTPSocket endpoint(options);
         RecordingSink sink;
         testing::internal::CaptureStderr();
         endpoint.Init(&sink);
-        const bool sent = endpoint.Query("127.0.0.3");
+        EXPECT_TRUE(endpoint.Query("127.0.0.3"));
         endpoint.Query("127.0.0.3");  // failing the same way again, it is not told twice
+        endpoint.RunOnce(0);
         const std::string stderrText = testing::internal::GetCapturedStderr();
 
         EXPECT_EQ(stderrText, c.cause);
-        EXPECT_EQ(sent, c.call != &FailingSocketCalls::sendError);
         std::vector<std::string> lines = sink.lines;
         if (c.call != &FailingSocketCalls::membershipError && c.call != &FailingSocketCalls::broadcastError &&
             !MachineJoinsTheGroup())
@@ -132,9 +129,8 @@ private:
 
 TEST(Setup, InitReportsWhetherTheSocketOpened) {
     FakeResolver resolver;
-    DWORD local = 0;
     RecordingSink sink;
-    CNTPSocket endpoint(TestOptions(resolver, local));
+    CNTPSocket endpoint(TestOptions(resolver));
     bool started = true;
     {
         NoMoreDescriptors limit;
@@ -160,11 +156,10 @@ TEST(Setup, ServerInitReturnsTheResultOfStart) {
 TEST(Setup, PortInUseIsTheFirstLineAndTheSocketStillWorks) {
     FakeResolver resolver;
     resolver.AddAddress("testhost", "127.0.0.1");
-    DWORD local = 0;
     UdpPeer holder("0.0.0.0", 0);
     ASSERT_TRUE(holder.Bound());
     RecordingSink sink;
-    CNTPSocket endpoint(TestOptions(resolver, local, holder.Port()));
+    CNTPSocket endpoint(TestOptions(resolver, holder.Port()));
     EXPECT_TRUE(endpoint.Init(&sink));
     ASSERT_FALSE(sink.lines.empty());
     EXPECT_EQ(sink.lines.front(),
@@ -180,7 +175,7 @@ TEST(Setup, PortInUseIsTheFirstLineAndTheSocketStillWorks) {
     sockaddr_in from{};
     ASSERT_TRUE(server.Receive(got, &from, 2000));
     ASSERT_TRUE(server.SendTo(Header(0x1C), "127.0.0.1", ntohs(from.sin_port)));
-    EXPECT_TRUE(PumpUntil([&sink] { return sink.messages == 1; }));
+    EXPECT_TRUE(StepUntil(endpoint, [&sink] { return sink.messages == 1; }));
 }
 
 /// Runs `body` in a child process inside a network namespace of its own, where only a
@@ -227,8 +222,7 @@ TEST(Setup, WithoutAMulticastRouteTheJoinFailureIsShownOnceAfterAnyPortLine) {
                 std::unique_ptr<UdpPeer> holder;
                 if (c.portHeld) holder = std::make_unique<UdpPeer>("0.0.0.0", 123);
                 FakeResolver resolver;
-                DWORD local = 0;
-                CNTPSocket endpoint(TestOptions(resolver, local, 123));
+                CNTPSocket endpoint(TestOptions(resolver, 123));
                 endpoint.Init(&sink);
             },
             ran);
@@ -240,18 +234,16 @@ TEST(Setup, WithoutAMulticastRouteTheJoinFailureIsShownOnceAfterAnyPortLine) {
 TEST(GetLocalAddress, TakesTheHostNamesFirstAddress) {
     FakeResolver resolver;
     resolver.AddAddress("testhost", "10.1.2.3");
-    DWORD local = 0;
-    CNTPSocket endpoint(TestOptions(resolver, local));
+    CNTPSocket endpoint(TestOptions(resolver));
     EXPECT_EQ(endpoint.GetLocalAddress(), Address("10.1.2.3"));
 }
 
 TEST(GetLocalAddress, ProbesTheRouteWhenTheNameDoesNotResolve) {
     FakeResolver resolver;
-    DWORD local = 0;
-    CNTPSocket endpoint(TestOptions(resolver, local, 0, "127.0.0.3"));
+    CNTPSocket endpoint(TestOptions(resolver, 0, "127.0.0.3"));
     EXPECT_EQ(endpoint.GetLocalAddress(), Address("127.0.0.1"));
     resolver.hostNameFails = true;
-    CNTPSocket nameless(TestOptions(resolver, local, 0, "127.0.0.3"));
+    CNTPSocket nameless(TestOptions(resolver, 0, "127.0.0.3"));
     EXPECT_EQ(nameless.GetLocalAddress(), Address("127.0.0.1"));
 }
 
@@ -264,15 +256,14 @@ TEST(GetLocalAddress, AFailingNameIsAskedForOncePerMinuteAndNeverWaitedOnForLong
         SCOPED_TRACE(c.what);
         FakeResolver resolver;
         resolver.SetSilent(c.silent);
-        DWORD local = 0;
-        CNTPSocket endpoint(TestOptions(resolver, local, 0, "127.0.0.3"));
+        CNTPSocket endpoint(TestOptions(resolver, 0, "127.0.0.3"));
         for (int datagram = 0; datagram < 3; ++datagram) {
             const auto start = std::chrono::steady_clock::now();
             EXPECT_EQ(endpoint.GetLocalAddress(), Address("127.0.0.1")) << "the probe's answer";
             EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kNameWaitMs + 250));
         }
         resolver.SetSilent(false);
-        EXPECT_TRUE(PumpUntil([&resolver] { return resolver.ForwardLookups() == 1; }));
+        EXPECT_TRUE(StepUntil(endpoint, [&resolver] { return resolver.ForwardLookups() == 1; }));
         EXPECT_EQ(resolver.ForwardLookups(), 1);
     }
 }
@@ -282,8 +273,7 @@ TEST(GetLocalAddress, IsZeroWithoutNameOrRoute) {
     const auto lines = InEmptyNetwork(
         [](RecordingSink& sink) {
             FakeResolver resolver;
-            DWORD local = 0;
-            CNTPSocket endpoint(TestOptions(resolver, local));
+            CNTPSocket endpoint(TestOptions(resolver));
             sink.ShowText(std::to_string(endpoint.GetLocalAddress()));
         },
         ran);

@@ -51,28 +51,27 @@ public:
     }
 };
 
-/// Checks what a report must look like: nothing, the one non-NTP line, or seven lines
-/// followed by exactly one count, every line within the line buffer.
+/// Checks what a report must look like: nothing, the one non-NTP datagram, or one message
+/// of seven lines, every line within the line buffer.
 class CheckingSink : public dInterface {
 public:
-    void ShowText(std::string line) override {
-        if (line.size() >= kReportLineBuffer) std::abort();
-        if (counted) std::abort();
-        lines.push_back(std::move(line));
+    void ShowText(std::string) override { std::abort(); }
+    void MessageReceived(const ReportedMessage& message) override {
+        if (reports != 0) std::abort();
+        for (const std::string& line : message.lines)
+            if (line.empty() || line.size() >= kReportLineBuffer) std::abort();
+        ++reports;
     }
-    void MessageReceived() override {
-        if (counted || lines.size() != 7) std::abort();
-        counted = true;
+    void NotNTPReceived(const ReportedDatagram& datagram) override {
+        if (reports != 0 || IsNTPLength(datagram.length)) std::abort();
+        ++reports;
     }
-    void Verify() const {
-        if (counted) return;
-        if (lines.empty()) return;
-        if (lines.size() == 1 && lines[0] == kNotNTPLine) return;
-        std::abort();
-    }
+    void NotReported(const LeftOut&) override { std::abort(); }
+    /// Ready for the next input.
+    void Reset() { reports = 0; }
 
-    std::vector<std::string> lines;
-    bool counted = false;
+private:
+    int reports = 0;
 };
 
 DWORD SenderFor(std::uint8_t selector) {
@@ -86,23 +85,31 @@ DWORD SenderFor(std::uint8_t selector) {
 
 /// A small cache that waits a millisecond for names, so inputs fill it, push names out of
 /// it and see names come late, fast enough to run millions of them.
-EndpointOptions FuzzOptions(Resolver& resolver, SystemClock& clock, DWORD& localAddress) {
+EndpointOptions FuzzOptions(Resolver& resolver, SystemClock& clock) {
     EndpointOptions options;
     options.port = 0;
     options.nameCacheCapacity = 64;
     options.nameWait = std::chrono::milliseconds(1);
     options.resolver = &resolver;
     options.clock = &clock;
-    options.localAddress = &localAddress;
+    options.localAddress = kOwnAddress;
+    options.threads = false;
     return options;
 }
+
+/// The endpoint every input goes to, and what it works with.
+struct Target {
+    Target() : endpoint(FuzzOptions(resolver, clock)) { endpoint.AddSink(&sink); }
+    DerivedResolver resolver;
+    FakeClock clock{2026, 12, 15, 21, 0, 0, 500};
+    CheckingSink sink;
+    CNTPSocket endpoint;
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static DerivedResolver resolver;
-    static FakeClock clock(2026, 12, 15, 21, 0, 0, 500);
-    static DWORD localAddress = 0;
+    static Target target;
     if (size == 0 || size - 1 > static_cast<std::size_t>(kReceiveBufferLength)) return 0;
 
     // The receive buffer is exactly as large as the datagram, so the sanitizer sees any
@@ -113,16 +120,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const sockaddr_in from = SocketAddress(SenderFor(data[0]), 123);
 
-    static CNTPSocket endpoint(FuzzOptions(resolver, clock, localAddress));
-    CheckingSink sink;
-    endpoint.CServer::m_pSink = &sink;
-    localAddress = 0;
+    target.sink.Reset();
     // The top bit of byte 0 says whether the kernel stamped the arrival.
-    CNTPClock ntpClock(clock);
-    const CNTPTime received = ntpClock.Now();
-    EndpointTestAccess::HandleDatagram(endpoint, received, datagram, static_cast<int>(length), from, sizeof from,
-                            (data[0] & 0x80) != 0 ? &received : nullptr);
-    sink.Verify();
+    const timespec stamped{1797368400, 500000000};
+    EndpointTestAccess::Deliver(target.endpoint, datagram, static_cast<int>(length), from,
+                                (data[0] & 0x80) != 0 ? &stamped : nullptr);
     std::free(datagram);
     return 0;
 }

@@ -10,13 +10,16 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "record/JsonObject.h"
-#include "names/dnscache.h"
+#include "platform/AddressText.h"
 #include "ntp/MessageValues.h"
 #include "record/MessageRecord.h"
+#include "support/EndpointTestAccess.h"
+#include "support/RecordingSink.h"
 #include "support/FakeClock.h"
 #include "support/FakeResolver.h"
 #include "support/RecordCheck.h"
@@ -82,29 +85,34 @@ TEST(JsonObject, NumbersReadBackExactlyAndNeverAsText) {
 
 constexpr std::uint32_t kSeconds2010 = 0xCF486EB5;  // 2010-03-15 08:30:45 UTC
 
+/// Messages reported by a real endpoint, stepped by hand, whose names come from the test.
 class MessageRecordTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resolver.AddName("192.0.2.9", "ntp.example");
         resolver.AddName("192.0.2.1", "upstream.example");
-        clock.Read(arrival.time);
+        EndpointOptions options;
+        options.port = 0;
+        options.resolver = &resolver;
+        options.localAddress = Address("127.0.0.1");
+        options.firstMessageNumber = 17;
+        options.threads = false;
+        endpoint = std::make_unique<CNTPSocket>(options);
+        endpoint->AddSink(&sink);
     }
 
-    /// The names the report gives, from the endpoint's kind of cache.
-    class Names : public NameLookup {
-    public:
-        explicit Names(Resolver& resolver) : m_cache(resolver) {}
-        std::string Lookup(DWORD address) override { return m_cache.LookupAddress(address); }
-
-    private:
-        dnscache m_cache;
-    };
+    /// The report of `bytes` from 192.0.2.9, stamped on arrival at 2010-03-15 08:30:45.500.
+    const ReportedMessage& Report(const std::vector<unsigned char>& bytes) {
+        EndpointTestAccess::Deliver(*endpoint, bytes.data(), static_cast<int>(bytes.size()), sender, &arrival);
+        return sink.reported.back();
+    }
 
     ScopedTimeZone utc{"UTC0"};
-    FakeClock clock{2010, 3, 15, 8, 30, 45, 500};
     FakeResolver resolver;
-    Names names{resolver};
-    Arrival arrival{{}, Address("192.0.2.9"), 52};
+    RecordingSink sink;
+    std::unique_ptr<CNTPSocket> endpoint;
+    const sockaddr_in sender = SocketAddress("192.0.2.9", 123);
+    const timespec arrival{1268641845, 500000000};
 };
 
 TEST_F(MessageRecordTest, AnAnswerWithItsRawAndDecodedFields) {
@@ -120,11 +128,12 @@ TEST_F(MessageRecordTest, AnAnswerWithItsRawAndDecodedFields) {
     h.originate = {0, 0};
     h.receive = {htonl(kSeconds2010), htonl(0x40000000)};
     h.transmit = {htonl(kSeconds2010), htonl(0xFFFFFFFF)};
-    const CNTPTime t4 = CNTPClock(clock).Now();
+    std::vector<unsigned char> bytes(52);  // with a key id
+    std::memcpy(bytes.data(), &h, sizeof h);
+    const ReportedMessage& message = Report(bytes);
 
-    const std::string json = NtpRecord(arrival, 17, h, t4, names);
-    const ReportLines lines = FormatReport(17, arrival.sender, h, t4, names);
-    EXPECT_EQ(RecordDisagreement(json, {lines.begin(), lines.end()}), "");
+    const std::string json = NtpRecord(message);
+    EXPECT_EQ(RecordDisagreement(json, {message.lines.begin(), message.lines.end()}), "");
     const QJsonObject r = Parsed(json);
     EXPECT_EQ(r.value("kind").toString(), "ntp");
     EXPECT_EQ(r.value("time").toString(), "2010-03-15T08:30:45.500Z");
@@ -146,14 +155,19 @@ TEST_F(MessageRecordTest, AnAnswerWithItsRawAndDecodedFields) {
     EXPECT_EQ(timestamp("t4").value("hex").toString(), "CF486EB57FFFFF6C");  // 500 x 4294967
     EXPECT_EQ(timestamp("t4").value("utc").toString(), "2010-03-15T08:30:45.500000Z");
     // Unrounded: every digit of the values the report rounds.
-    EXPECT_EQ(r.value("offset").toDouble(), ComputeOffsetAndDelay(h, t4).offset);
-    EXPECT_EQ(r.value("delay").toDouble(), ComputeOffsetAndDelay(h, t4).delay);
+    EXPECT_EQ(r.value("offset").toDouble(), ComputeOffsetAndDelay(h, message.t4).offset);
+    EXPECT_EQ(r.value("delay").toDouble(), ComputeOffsetAndDelay(h, message.t4).delay);
+    EXPECT_EQ(r.value("sender_name").toString(), "ntp.example");
+    EXPECT_EQ(r.value("refid_name").toString(), "upstream.example");
 }
 
-TEST_F(MessageRecordTest, DatagramsThatAreNotNTP) {
-    arrival.length = 5;
-    EXPECT_EQ(NonNtpRecord(arrival),
+TEST_F(MessageRecordTest, DatagramsThatAreNotNTPAndDatagramsLeftOut) {
+    EXPECT_EQ(NonNtpRecord(ReportedDatagram{arrival, sender, 5}),
               "{\"kind\":\"non-ntp\",\"time\":\"2010-03-15T08:30:45.500Z\",\"sender\":\"192.0.2.9\",\"length\":5}");
+    SYSTEMTIME now;
+    FakeClock(2010, 3, 15, 8, 30, 46, 0).Read(now);
+    EXPECT_EQ(NotReportedRecord(LeftOut{1234, 1200}, now),
+              "{\"kind\":\"not-reported\",\"time\":\"2010-03-15T08:30:46.000Z\",\"count\":1234,\"messages\":1200}");
 }
 
 }  // namespace

@@ -37,28 +37,29 @@ TEST(Statistics, FiguresOfTheValuesAdded) {
     }
 }
 
-/// A message of `mode` sent at `second`, received and answered one second later: against
-/// T4 = 11 s, offset 0.5 s and delay 1 s when sent at 10 s, offset 0 and delay 2 s at 9 s.
-NTPPacket Message(int mode, std::uint32_t second) {
-    NTPPacket h{};
-    h.li_vn_mode = static_cast<std::uint8_t>(0x18 | mode);
-    h.originate = {htonl(second), 0};
-    h.receive = {htonl(second + 1), 0};
-    h.transmit = {htonl(second + 1), 0};
-    return h;
+/// A reported message of `mode` with the figures of one sent at `second`, received and
+/// answered one second later, read at T4 = 11 s: offset 0.5 s and delay 1 s when sent at
+/// 10 s, offset 0 and delay 2 s at 9 s.
+ReportedMessage Message(int mode, std::uint32_t second) {
+    ReportedMessage m;
+    m.header.li_vn_mode = static_cast<std::uint8_t>(0x18 | mode);
+    m.header.originate = {htonl(second), 0};
+    m.header.receive = {htonl(second + 1), 0};
+    m.header.transmit = {htonl(second + 1), 0};
+    m.t4 = CNTPTime(11, 0);
+    m.figures = ComputeOffsetAndDelay(m.header, m.t4);
+    return m;
 }
 
 TEST(RunTally, CountsServerMessagesOnly) {
-    const CNTPTime t4(11, 0);
     RunTally tally;
     for (int mode : {kModeSymmetricActive, kModeSymmetricPassive, kModeClient, kModeBroadcast, kModeControl})
-        EXPECT_FALSE(tally.Count(Message(mode, 10), t4)) << "mode " << mode;
+        EXPECT_FALSE(tally.Count(Message(mode, 10))) << "mode " << mode;
 
-    const auto answer = tally.Count(Message(kModeServer, 10), t4);
-    ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->offset, 0.5);
-    EXPECT_EQ(answer->delay, 1);
-    EXPECT_TRUE(tally.Count(Message(kModeServer, 9), t4));
+    EXPECT_TRUE(tally.Count(Message(kModeServer, 10)));
+    EXPECT_EQ(tally.Offsets().Max(), 0.5);
+    EXPECT_EQ(tally.Delays().Min(), 1);
+    EXPECT_TRUE(tally.Count(Message(kModeServer, 9)));
     EXPECT_EQ(tally.Answers(), 2U);
     EXPECT_EQ(tally.Offsets().Min(), 0);
     EXPECT_EQ(tally.Delays().Max(), 2);

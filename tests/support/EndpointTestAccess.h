@@ -1,18 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-/// What tests reach inside the endpoint: its receive path without a socket, its report,
-/// and its name cache.
+/// What tests reach inside the endpoint: its engine without a socket, and its name cache.
 
 #include "endpoint/NTPSocket.h"
 
 struct EndpointTestAccess {
-    static void HandleDatagram(CNTPSocket& endpoint, const CNTPTime& received, const unsigned char* data, int length,
-                               const sockaddr_in& from, socklen_t fromLength, const CNTPTime* arrival = nullptr) {
-        endpoint.HandleDatagram(received, data, length, from, fromLength, arrival);
-        endpoint.SendReplies();
+    /// Hands `length` bytes from `from` to the engine as if it had just read them, stamped
+    /// with `arrival` by the kernel or not, then reports what it handed on.
+    static void Deliver(CNTPSocket& endpoint, const unsigned char* data, int length, const sockaddr_in& from,
+                        const timespec* arrival = nullptr) {
+        ReceivedDatagram d;
+        d.data = data;
+        d.length = length;
+        d.from = from;
+        d.fromLength = sizeof from;
+        if (arrival != nullptr) {
+            d.stamped = true;
+            d.arrival = *arrival;
+        }
+        endpoint.m_engine.Take({d});
+        while (endpoint.m_report.Drain()) {
+        }
     }
-    static void ReportMessage(CNTPSocket& endpoint, DWORD sender, const NTPPacket* packet) {
-        endpoint.ReportMessage(sender, packet);
-    }
-    static const dnscache& Cache(const CNTPSocket& endpoint) { return endpoint.m_dnscache; }
+    static const dnscache& Cache(const CNTPSocket& endpoint) { return endpoint.m_report.Cache(); }
+    static DWORD OwnAddress(const CNTPSocket& endpoint) { return endpoint.m_own.Current(); }
 };

@@ -3,6 +3,7 @@
 /// A clock that reads whatever UTC date and time the test set. Safe to set from another
 /// thread.
 
+#include <chrono>
 #include <mutex>
 #include <string>
 
@@ -13,6 +14,8 @@ public:
     FakeClock(int year, int month, int day, int hour, int minute, int second, int millisecond);
 
     void Set(int year, int month, int day, int hour, int minute, int second, int millisecond);
+    /// Moves the reading on by `by`.
+    void Advance(std::chrono::milliseconds by);
     void Read(SYSTEMTIME& st) override;
 
     int reads = 0;  ///< how often the clock was read

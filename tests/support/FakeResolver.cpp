@@ -27,6 +27,7 @@ bool FakeResolver::HostName(std::string& name) {
 std::unique_lock<std::mutex> FakeResolver::Enter() {
     std::unique_lock<std::mutex> lock(m_mutex);
     ++m_inside;
+    if (onAsk) onAsk();
     m_changed.wait(lock, [this] { return !m_silent; });
     if (onLookup) onLookup();
     return lock;

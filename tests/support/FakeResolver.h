@@ -37,11 +37,13 @@ public:
 
     std::string hostName = "testhost";
     bool hostNameFails = false;
+    /// Run on every lookup as it is asked for, silent or not, on the thread that looks up.
+    std::function<void()> onAsk;
     /// Run on every lookup before it answers, on the thread that looks up.
     std::function<void()> onLookup;
 
 private:
-    /// Counts a call in, waits while silent, runs onLookup.
+    /// Counts a call in, runs onAsk, waits while silent, runs onLookup.
     std::unique_lock<std::mutex> Enter();
 
     mutable std::mutex m_mutex;

@@ -12,11 +12,10 @@
 
 namespace {
 
-EndpointOptions DriverOptions(FakeResolver& resolver, DWORD& localAddress, SystemClock& wall) {
+EndpointOptions DriverOptions(FakeResolver& resolver, SystemClock& wall) {
     EndpointOptions options;
     options.port = kTestPort;
     options.resolver = &resolver;
-    options.localAddress = &localAddress;
     options.clock = &wall;
     return options;
 }
@@ -24,7 +23,7 @@ EndpointOptions DriverOptions(FakeResolver& resolver, DWORD& localAddress, Syste
 }  // namespace
 
 DialogDriver::DialogDriver(MonotonicClock& monotonic, SystemClock& wall)
-    : dlg(nullptr, DriverOptions(resolver, localAddress, wall), monotonic) {
+    : dlg(nullptr, DriverOptions(resolver, wall), monotonic) {
     resolver.AddAddress(resolver.hostName, "127.0.0.1");
     dlg.Create();
     dlg.activateWindow();

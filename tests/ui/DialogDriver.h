@@ -50,7 +50,6 @@ public:
     void ClearLog();
 
     FakeResolver resolver;  ///< no lookup leaves the process
-    DWORD localAddress = 0; ///< the endpoint's own address, once found
     CHoralithDlg dlg;
     int setupLines = 0;  ///< lines the endpoint showed when it opened
     bool active = false; ///< the window became the active one and takes keys

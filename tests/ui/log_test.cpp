@@ -63,10 +63,10 @@ private slots:
 
     void countsJustReceivedAreNotLostToTheNextExchange() {
         DialogDriver d;
-        for (int i = 0; i < 3; ++i) d.dlg.MessageReceived();
+        for (int i = 0; i < 3; ++i) d.dlg.MessageReceived(ReportedMessage());
         d.Click(IDC_QUERY);  // an exchange while the boxes still show the older counts
         QTRY_COMPARE(d.Text(IDC_RECEIVED), QString("3"));
-        d.dlg.MessageReceived();
+        d.dlg.MessageReceived(ReportedMessage());
         QTRY_COMPARE(d.Text(IDC_RECEIVED), QString("4"));
     }
 

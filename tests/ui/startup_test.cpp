@@ -24,11 +24,10 @@ constexpr int kRunTimeoutMs = 20000;
 namespace {
 
 /// The dialog's endpoint with `resolver`, which names this machine 127.0.0.1.
-EndpointOptions FakeNames(FakeResolver& resolver, DWORD& localAddress) {
+EndpointOptions FakeNames(FakeResolver& resolver) {
     resolver.AddAddress(resolver.hostName, "127.0.0.1");
     EndpointOptions options;
     options.resolver = &resolver;
-    options.localAddress = &localAddress;
     return options;
 }
 
@@ -55,8 +54,7 @@ private slots:
 
     void runsTheDialogUntilItCloses() {
         FakeResolver resolver;
-        DWORD localAddress = 0;
-        CHoralithApp app([] { return true; }, WindowStart{}, FakeNames(resolver, localAddress));
+        CHoralithApp app([] { return true; }, WindowStart{}, FakeNames(resolver));
         ModalWatcher watcher([](QWidget* window) { QTest::keyClick(window, Qt::Key_Escape); });
         QCOMPARE(app.InitInstance(), FALSE);
         QCOMPARE(watcher.titles, QStringList{"Horalith"});
@@ -67,9 +65,8 @@ private slots:
 
     void startsWithTheCommandLineValuesAndPressesQuery() {
         FakeResolver resolver;
-        DWORD localAddress = 0;
         CHoralithApp app([] { return true; }, WindowStart{{"nowhere.test", 7, 25}, true, nullptr},
-                         FakeNames(resolver, localAddress));
+                         FakeNames(resolver));
         QString server, delay;
         QStringList listed;
         QElapsedTimer waited;

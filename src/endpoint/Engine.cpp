@@ -1,0 +1,189 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Engine.h"
+
+#include <poll.h>
+
+#include <utility>
+
+#include "endpoint/Lines.h"
+#include "endpoint/MessageHandling.h"
+#include "time/NTPClock.h"
+
+namespace {
+
+constexpr long kNanosecondsPerMillisecond = 1000000;
+
+/// `t` as the local clock would have read it: whole milliseconds.
+CNTPTime ClockReading(const timespec& t) {
+    return NTPTimeFromUnix(t.tv_sec, static_cast<std::uint16_t>(t.tv_nsec / kNanosecondsPerMillisecond));
+}
+
+/// The next message number; wraps round after 2^31 messages instead of overflowing.
+int After(int number) { return static_cast<int>(static_cast<unsigned>(number) + 1U); }
+
+}  // namespace
+
+Engine::Engine(CAsyncSocket& socket, const EndpointOptions& options, OwnAddress& own, ReportQueue& queue)
+    : m_socket(socket),
+      m_options(options),
+      m_own(own),
+      m_queue(queue),
+      m_requests(socket, *options.clock, *options.resolver, m_failures),
+      m_nextNumber(options.firstMessageNumber) {
+    m_handled.reserve(kReceiveBatch);
+}
+
+void Engine::PostQuery(std::string server) { Post(Order{Order::Kind::Query, std::move(server), 0}); }
+
+void Engine::PostBeginRun(UINT delayMs) { Post(Order{Order::Kind::BeginRun, {}, delayMs}); }
+
+void Engine::PostStopRun() { Post(Order{Order::Kind::StopRun, {}, 0}); }
+
+void Engine::Post(Order order) {
+    {
+        std::lock_guard<std::mutex> lock(m_ordersMutex);
+        m_orders.push_back(std::move(order));
+    }
+    m_ordersWake.Signal();
+}
+
+void Engine::Stop() {
+    m_stopped.store(true);
+    m_ordersWake.Signal();
+}
+
+bool Engine::RunOnce(int timeoutMs) {
+    if (m_stopped.load()) return false;
+    enum { kSocket, kOrders, kNames, kPatience, kCount };
+    pollfd fds[kCount] = {
+        {m_socket.m_hSocket, POLLIN, 0},
+        {m_ordersWake.Fd(), POLLIN, 0},
+        {m_requests.NamesFd(), POLLIN, 0},
+        {m_requests.PatienceFd(), POLLIN, 0},
+    };
+    if (poll(fds, kCount, timeoutMs) > 0) {
+        if (fds[kOrders].revents != 0) CarryOutOrders();
+        if (fds[kNames].revents != 0) ShowLines(kNoAddressLine, m_requests.OnNamesResolved());
+        if (fds[kPatience].revents != 0) ShowLines(kNoAddressLine, m_requests.OnPatienceOver());
+        if (fds[kSocket].revents != 0) m_socket.OnReceive(0);
+    }
+    return !m_stopped.load();
+}
+
+void Engine::CarryOutOrders() {
+    m_ordersWake.Drain();
+    {
+        std::lock_guard<std::mutex> lock(m_ordersMutex);
+        m_carrying.swap(m_orders);
+    }
+    for (const Order& order : m_carrying) {
+        switch (order.kind) {
+            case Order::Kind::Query:
+                if (m_requests.Query(order.server) == RequestSender::Outcome::NoAddress) ShowLines(kNoAddressLine, 1);
+                break;
+            case Order::Kind::BeginRun:
+                m_requests.BeginRun(order.delayMs);
+                break;
+            case Order::Kind::StopRun:
+                m_requests.StopRun();
+                break;
+        }
+    }
+    m_carrying.clear();
+}
+
+void Engine::ShowLines(const char* line, int count) {
+    for (int i = 0; i < count; ++i) {
+        EngineEvent event;
+        event.kind = EngineEvent::Kind::Line;
+        event.line = line;
+        HandOn(event);
+    }
+    if (count > 0) m_queue.Wake();
+}
+
+timespec Engine::ClockNow() {
+    std::int64_t seconds = 0;
+    std::uint16_t milliseconds = 0;
+    GetSecondsSince1970(*m_options.clock, seconds, milliseconds);
+    timespec now{};
+    now.tv_sec = static_cast<time_t>(seconds);
+    now.tv_nsec = static_cast<long>(milliseconds) * kNanosecondsPerMillisecond;
+    return now;
+}
+
+void Engine::Receive() {
+    // Without a kernel stamp the receive time is the clock before the read, as close to
+    // the arrival as the program can see it.
+    const timespec readAt = ClockNow();
+    const auto readAtMonotonic = std::chrono::steady_clock::now();
+    if (!m_batch.Receive(m_socket.m_hSocket)) return;
+    Handle(m_batch.Datagrams(), readAt, readAtMonotonic);
+}
+
+void Engine::Take(const std::vector<ReceivedDatagram>& datagrams) {
+    Handle(datagrams, ClockNow(), std::chrono::steady_clock::now());
+}
+
+void Engine::Handle(const std::vector<ReceivedDatagram>& datagrams, const timespec& readAt,
+                    std::chrono::steady_clock::time_point readAtMonotonic) {
+    if (m_own.Current() == 0) m_own.Refresh();
+    const DWORD own = m_own.Current();
+    m_handled.clear();
+    for (const ReceivedDatagram& d : datagrams) {
+        const Handling handling = HandleMessage(d.data, d.length, d.from.sin_addr.s_addr, own);
+        if (handling == Handling::Drop) continue;
+        EngineEvent& event = m_handled.emplace_back();
+        event.from = d.from;
+        event.length = d.length;
+        event.arrival = d.stamped ? d.arrival : readAt;
+        if (handling == Handling::NotNTP) {
+            event.kind = EngineEvent::Kind::NotNTP;
+            continue;
+        }
+        event.kind = EngineEvent::Kind::Message;
+        event.header = ReadPacket(d.data);
+        event.t4 = ClockReading(event.arrival);
+        event.namesBy = readAtMonotonic + m_options.nameWait;
+        // The transmit time is filled in when the batch leaves.
+        if (handling == Handling::Answer)
+            m_replies.Add(BuildReply(event.t4, CNTPTime(), event.header).data(), d.from, d.fromLength);
+    }
+    // Answer first: the replies leave before anything is handed on.
+    if (!m_replies.Empty()) SendReplies(ClockNow());
+    for (EngineEvent& event : m_handled) HandOn(event);
+    if (!m_handled.empty()) m_queue.Wake();
+}
+
+void Engine::SendReplies(const timespec& now) {
+    const NTPTimestamp transmit = EncodeTimestamp(ClockReading(now));
+    m_replies.Overwrite(offsetof(NTPPacket, transmit), &transmit, sizeof transmit);
+    bool failed = false;
+    m_replies.Send(*m_options.socketCalls, m_socket.m_hSocket, [this, &failed] {
+        failed = true;
+        m_failures.Failed("cannot send a reply", m_socket.m_hSocket != INVALID_SOCKET);
+    });
+    if (!failed) m_failures.Succeeded();
+}
+
+void Engine::HandOn(EngineEvent& event) {
+    const bool message = event.kind == EngineEvent::Kind::Message;
+    // Once the queue has room again, the count of what was left out goes first, where the gap is.
+    if (m_leftOut.datagrams > 0 && m_queue.Room() >= 2) {
+        EngineEvent note;
+        note.kind = EngineEvent::Kind::LeftOut;
+        note.datagrams = m_leftOut.datagrams;
+        note.messages = m_leftOut.messages;
+        m_queue.TryPush(note);
+        m_leftOut = LeftOut{};
+    }
+    if (m_leftOut.datagrams == 0) {
+        if (message) event.number = m_nextNumber;
+        if (m_queue.TryPush(event)) {
+            if (message) m_nextNumber = After(m_nextNumber);
+            return;
+        }
+    }
+    ++m_leftOut.datagrams;
+    if (message) ++m_leftOut.messages;
+}

@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+/// The engine: the one thread that reads the socket, answers, sends the requests, and
+/// hands every datagram on to the report stage. It never waits for a name, a text or
+/// the screen.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "endpoint/EndpointOptions.h"
+#include "endpoint/OwnAddress.h"
+#include "endpoint/ReportQueue.h"
+#include "endpoint/ReportedMessage.h"
+#include "endpoint/RequestSender.h"
+#include "endpoint/SendFailures.h"
+#include "platform/AsyncSocket.h"
+#include "platform/DatagramBatch.h"
+#include "platform/ReplyBatch.h"
+#include "platform/WakeFd.h"
+
+/// Size of the receive buffer; a longer datagram is dropped whole.
+constexpr int kReceiveBufferLength = 1024;
+/// Datagrams read per wake-up at most; the rest wait for the next one.
+constexpr std::size_t kReceiveBatch = 32;
+
+class Engine {
+public:
+    /// Works `socket` (opened by its owner), with `options`' clock and resolver, dropping
+    /// what comes from `own`, and hands what it takes in to `queue`.
+    Engine(CAsyncSocket& socket, const EndpointOptions& options, OwnAddress& own, ReportQueue& queue);
+
+    /// From any thread: a request to `server`, the start and the end of a run. The
+    /// engine's thread carries them out in the order asked.
+    void PostQuery(std::string server);
+    void PostBeginRun(UINT delayMs);
+    void PostStopRun();
+    /// From any thread: RunOnce returns false from now on.
+    void Stop();
+
+    /// Waits up to `timeoutMs` (-1: until something happens) for a datagram, an order or a
+    /// name, and handles what came. False once stopped.
+    bool RunOnce(int timeoutMs);
+    /// Reads what waits on the socket, answers it, and hands it on.
+    void Receive();
+    /// Answers and hands on `datagrams` as if they had been read now.
+    void Take(const std::vector<ReceivedDatagram>& datagrams);
+private:
+    /// Answers and hands on `datagrams`, read at `readAt` (UTC; the arrival of those the
+    /// kernel did not stamp) and `readAtMonotonic`.
+    void Handle(const std::vector<ReceivedDatagram>& datagrams, const timespec& readAt,
+                std::chrono::steady_clock::time_point readAtMonotonic);
+
+    struct Order {
+        enum class Kind { Query, BeginRun, StopRun } kind;
+        std::string server;
+        UINT delayMs = 0;
+    };
+
+    void Post(Order order);
+    void CarryOutOrders();
+    /// Hands `event` on; counts it as left out when the queue is full.
+    void HandOn(EngineEvent& event);
+    void ShowLines(const char* line, int count);
+    /// The clock now, as a UTC time.
+    timespec ClockNow();
+    void SendReplies(const timespec& now);
+
+    CAsyncSocket& m_socket;
+    const EndpointOptions& m_options;
+    OwnAddress& m_own;
+    ReportQueue& m_queue;
+    SendFailures m_failures;
+    RequestSender m_requests;
+    DatagramBatch m_batch{kReceiveBatch, kReceiveBufferLength};
+    ReplyBatch m_replies{kReceiveBatch, kNTPHeaderLength};
+    /// What the datagrams of the batch being handled become, until their replies are gone.
+    std::vector<EngineEvent> m_handled;
+    int m_nextNumber;
+    LeftOut m_leftOut;
+
+    std::mutex m_ordersMutex;
+    std::vector<Order> m_orders;  ///< guarded by m_ordersMutex
+    std::vector<Order> m_carrying;
+    WakeFd m_ordersWake;
+    std::atomic<bool> m_stopped{false};
+};

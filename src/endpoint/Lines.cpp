@@ -1,0 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Lines.h"
+
+std::string NotReportedLine(std::uint64_t count) {
+    return std::to_string(count) + " messages not reported: the report could not keep up";
+}

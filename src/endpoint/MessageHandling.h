@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+/// What happens to one received datagram: decided from its bytes and sender alone, without
+/// any I/O, so every rule can be tested from bytes.
+
+#include "platform/Types.h"
+
+enum class Handling {
+    Drop,       ///< from the machine's own address, or a mode that is neither reported nor answered
+    NotNTP,     ///< a length NTP does not have: "Non NTP data received"
+    Report,     ///< reported, not answered
+    Answer,     ///< reported and answered: client (server reply) or symmetric active (passive reply)
+};
+
+/// How a datagram of `length` bytes at `data` from `sender` (network byte order) is handled
+/// when the machine's own address is `ownAddress`. Reads at most 48 bytes, and only when
+/// `length` is an NTP length.
+Handling HandleMessage(const unsigned char* data, int length, DWORD sender, DWORD ownAddress);

@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ReportStage.h"
+
+#include <poll.h>
+
+#include <string>
+#include <utility>
+
+#include "ntp/MessageValues.h"
+#include "ntp/Report.h"
+
+namespace {
+
+/// Names addresses through the cache, waiting at most until a time for names that are
+/// on their way, and keeps each answer so the lines and the values agree.
+class NamesUntil : public NameLookup {
+public:
+    NamesUntil(dnscache& cache, dnscache::Clock::time_point until) : m_cache(cache), m_until(until) {}
+    std::string Lookup(DWORD address) override { return m_cache.LookupAddress(address, m_until); }
+
+private:
+    dnscache& m_cache;
+    dnscache::Clock::time_point m_until;
+};
+
+}  // namespace
+
+ReportStage::ReportStage(ReportQueue& queue, Resolver& resolver, std::size_t cacheCapacity)
+    : m_queue(queue), m_cache(resolver, cacheCapacity) {
+    m_taken.reserve(kReportTake);
+}
+
+bool ReportStage::Drain() {
+    m_taken.clear();
+    EngineEvent event;
+    while (m_taken.size() < kReportTake && m_queue.TryPop(event)) m_taken.push_back(event);
+    // Every name these messages need is asked for before any is waited for.
+    for (const EngineEvent& taken : m_taken) {
+        if (taken.kind != EngineEvent::Kind::Message) continue;
+        if (ReferenceHasName(taken.header)) m_cache.Prefetch(taken.header.ref_id);
+        m_cache.Prefetch(taken.from.sin_addr.s_addr);
+    }
+    for (const EngineEvent& taken : m_taken) Deliver(taken);
+    return !m_taken.empty();
+}
+
+void ReportStage::Run() {
+    for (;;) {
+        const bool stopping = m_stopped.load();
+        m_queue.Drained();
+        while (Drain()) {
+        }
+        if (stopping) return;
+        pollfd wake{m_queue.WakeFd(), POLLIN, 0};
+        poll(&wake, 1, -1);
+    }
+}
+
+void ReportStage::Stop() {
+    m_stopped.store(true);
+    m_queue.Wake();
+}
+
+void ReportStage::Deliver(const EngineEvent& event) {
+    switch (event.kind) {
+        case EngineEvent::Kind::Line:
+            for (dInterface* sink : m_sinks) sink->ShowText(event.line);
+            break;
+        case EngineEvent::Kind::NotNTP: {
+            const ReportedDatagram datagram{event.arrival, event.from, event.length};
+            for (dInterface* sink : m_sinks) sink->NotNTPReceived(datagram);
+            break;
+        }
+        case EngineEvent::Kind::Message:
+            DeliverMessage(event);
+            break;
+        case EngineEvent::Kind::LeftOut: {
+            const LeftOut leftOut{event.datagrams, event.messages};
+            for (dInterface* sink : m_sinks) sink->NotReported(leftOut);
+            break;
+        }
+    }
+}
+
+void ReportStage::DeliverMessage(const EngineEvent& event) {
+    ReportedMessage message;
+    message.number = event.number;
+    message.arrival = event.arrival;
+    message.sender = event.from;
+    message.length = event.length;
+    message.header = event.header;
+    message.t1 = DecodeTimestamp(event.header.originate);
+    message.t2 = DecodeTimestamp(event.header.receive);
+    message.t3 = DecodeTimestamp(event.header.transmit);
+    message.t4 = event.t4;
+    message.figures = ComputeOffsetAndDelay(event.header, event.t4);
+    // The reference is named before the sender.
+    NamesUntil names(m_cache, event.namesBy);
+    message.referenceName = ReferenceName(event.header, names);
+    message.senderName = names.Lookup(event.from.sin_addr.s_addr);
+    message.lines = FormatReport(message.number, message.senderName, message.referenceName, message.header,
+                                 message.t4, message.figures);
+    for (dInterface* sink : m_sinks) sink->MessageReceived(message);
+}

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+/// The report stage: names, figures and lines for what the engine handed on, delivered
+/// as values to every reader, off the engine's thread.
+
+#include <atomic>
+#include <chrono>
+#include <vector>
+
+#include "endpoint/EngineEvent.h"
+#include "endpoint/ReportQueue.h"
+#include "endpoint/dInterface.h"
+#include "names/dnscache.h"
+
+/// Events taken from the queue at once: their names are all asked for before any is waited for.
+constexpr std::size_t kReportTake = 1024;
+
+class ReportStage {
+public:
+    /// Reports what `queue` holds, naming addresses through a cache of `cacheCapacity`
+    /// names resolved by `resolver`.
+    ReportStage(ReportQueue& queue, Resolver& resolver, std::size_t cacheCapacity);
+
+    /// Adds a reader, after the others or before them all; before the endpoint starts.
+    void AddSink(dInterface* sink, bool first = false) {
+        m_sinks.insert(first ? m_sinks.begin() : m_sinks.end(), sink);
+    }
+    /// Reports everything the queue holds now; false when it held nothing. A message waits
+    /// for its names until its own time is up, so the waits of many overlap.
+    bool Drain();
+    /// Waits for events and reports them until Stop(), then reports what is left.
+    void Run();
+    /// From any thread: Run returns once the queue is empty.
+    void Stop();
+
+    const dnscache& Cache() const { return m_cache; }
+
+private:
+    void Deliver(const EngineEvent& event);
+    void DeliverMessage(const EngineEvent& event);
+
+    ReportQueue& m_queue;
+    dnscache m_cache;
+    std::vector<dInterface*> m_sinks;
+    std::vector<EngineEvent> m_taken;
+    std::atomic<bool> m_stopped{false};
+};

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+/// What the report hands its readers: values, never references into the endpoint.
+
+#include <netinet/in.h>
+#include <time.h>
+
+#include <cstdint>
+#include <string>
+
+#include "ntp/MessageValues.h"
+#include "ntp/NTPPacket.h"
+#include "ntp/Report.h"
+#include "time/NTPTime.h"
+
+/// One reported NTP message, with its names and figures worked out once and its lines.
+struct ReportedMessage {
+    int number = 0;         ///< the message number its first line shows
+    timespec arrival{};     ///< UTC arrival: the kernel's stamp, or the clock read before the read
+    sockaddr_in sender{};   ///< address and port it came from
+    int length = 0;         ///< bytes received, 48, 52 or 68
+    std::string senderName;     ///< host name, or the address's text
+    std::string referenceName;  ///< the reference id as "Refid=" shows it
+    NTPPacket header{};
+    CNTPTime t1, t2, t3;  ///< originate, receive and transmit timestamps
+    CNTPTime t4;          ///< the local clock at arrival
+    OffsetAndDelay figures{};
+    ReportLines lines;
+
+    DWORD SenderAddress() const { return sender.sin_addr.s_addr; }
+};
+
+/// A datagram shown as "Non NTP data received".
+struct ReportedDatagram {
+    timespec arrival{};
+    sockaddr_in sender{};
+    int length = 0;
+};
+
+/// Datagrams the engine answered and counted while the report could not keep up, so they
+/// were left out of it; `messages` of them were NTP messages.
+struct LeftOut {
+    std::uint64_t datagrams = 0;
+    std::uint64_t messages = 0;
+};

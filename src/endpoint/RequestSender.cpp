@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "RequestSender.h"
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+
+#include "ntp/NTPPacket.h"
+#include "platform/AddressText.h"
+#include "time/NTPClock.h"
+
+namespace {
+
+constexpr unsigned short kNTPPort = 123;
+
+}  // namespace
+
+RequestSender::RequestSender(CAsyncSocket& socket, SystemClock& clock, Resolver& resolver, SendFailures& failures)
+    : m_socket(socket), m_clock(clock), m_failures(failures), m_names(resolver) {}
+
+RequestSender::Outcome RequestSender::Query(const std::string& server) {
+    const DWORD address = inet_addr(server.c_str());
+    if (address != INADDR_NONE) return SendRequest(address) ? Outcome::Sent : Outcome::NotSent;
+    const auto known = m_runAddresses.find(server);
+    if (known != m_runAddresses.end()) return SendRequest(known->second) ? Outcome::Sent : Outcome::NotSent;
+
+    // Every worker busy with names that do not come: this one cannot even be asked for.
+    if (!m_names.Start(server)) return Outcome::NoAddress;
+    m_waiting.push_back(WaitingQuery{server, std::chrono::steady_clock::now() + m_patienceLength});
+    ArmPatience();
+    return Outcome::Waiting;
+}
+
+void RequestSender::BeginRun(UINT delayMs) {
+    // A name is trusted for one run only; the next run asks the resolver again.
+    m_runAddresses.clear();
+    m_patienceLength = std::chrono::milliseconds(std::max<UINT>(delayMs, kMinQueryPatienceMs));
+}
+
+void RequestSender::StopRun() {
+    m_waiting.clear();
+    ArmPatience();
+}
+
+bool RequestSender::SendRequest(DWORD address) {
+    const sockaddr_in destination = SocketAddress(address, kNTPPort);
+    // The clock is read just before sending, so the request's timestamp says when it
+    // leaves and not how long its name took.
+    CNTPClock clock(m_clock);
+    const NTPBuffer packet = BuildClientRequest(clock.Now());
+    if (m_socket.SendTo(packet.data(), kNTPHeaderLength, reinterpret_cast<const sockaddr*>(&destination),
+                        sizeof destination) == kNTPHeaderLength) {
+        m_failures.Succeeded();
+        return true;
+    }
+    m_failures.Failed("cannot send a request", m_socket.m_hSocket != INVALID_SOCKET);
+    return false;
+}
+
+int RequestSender::OnNamesResolved() {
+    int failed = 0;
+    for (const HostLookups::Result& result : m_names.Collect()) {
+        if (result.found) m_runAddresses[result.name] = result.address;
+        // Requests leave in the order they were made.
+        auto waiting = m_waiting.begin();
+        while (waiting != m_waiting.end()) {
+            if (waiting->server != result.name) {
+                ++waiting;
+                continue;
+            }
+            if (result.found)
+                SendRequest(result.address);
+            else
+                ++failed;
+            waiting = m_waiting.erase(waiting);
+        }
+    }
+    ArmPatience();
+    return failed;
+}
+
+int RequestSender::OnPatienceOver() {
+    int givenUp = 0;
+    const auto now = std::chrono::steady_clock::now();
+    auto waiting = m_waiting.begin();
+    while (waiting != m_waiting.end()) {
+        if (waiting->giveUpAt > now) {
+            ++waiting;
+            continue;
+        }
+        waiting = m_waiting.erase(waiting);
+        ++givenUp;
+    }
+    ArmPatience();
+    return givenUp;
+}
+
+void RequestSender::ArmPatience() {
+    if (m_waiting.empty()) {
+        m_patience.Cancel();
+        return;
+    }
+    const auto first =
+        std::min_element(m_waiting.begin(), m_waiting.end(),
+                         [](const WaitingQuery& a, const WaitingQuery& b) { return a.giveUpAt < b.giveUpAt; });
+    m_patience.Set(first->giveUpAt);
+}

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+/// The sending of the endpoint's own client requests, each timestamped as it leaves.
+
+#include <chrono>
+#include <deque>
+#include <string>
+#include <unordered_map>
+
+#include "endpoint/SendFailures.h"
+#include "names/HostLookups.h"
+#include "platform/AsyncSocket.h"
+#include "platform/SystemTime.h"
+#include "platform/Types.h"
+#include "platform/WakeFd.h"
+
+/// The shortest time a request waits for its server's name before the tick is given up.
+constexpr int kMinQueryPatienceMs = 1000;
+
+/// Sends client requests to port 123 of named servers. A dotted address, or a name
+/// resolved earlier in the run, is sent to at once; any other name is resolved on a worker
+/// and its request leaves when the address comes, or is given up after the run's patience.
+/// Lives on the engine's thread: nothing here waits.
+class RequestSender {
+public:
+    enum class Outcome {
+        Sent,     ///< the request left
+        NotSent,  ///< the system refused it
+        Waiting,  ///< it leaves when the server's name is resolved
+        NoAddress ///< the name cannot even be looked up now: "Couldn't determine address"
+    };
+
+    RequestSender(CAsyncSocket& socket, SystemClock& clock, Resolver& resolver, SendFailures& failures);
+
+    Outcome Query(const std::string& server);
+    /// Starts a run of requests one `delayMs` apart: names resolved before are forgotten,
+    /// and a request waits for its name one delay, at least kMinQueryPatienceMs.
+    void BeginRun(UINT delayMs);
+    /// Drops the requests still waiting for their server's name.
+    void StopRun();
+
+    /// Readable when server names have been resolved; then call OnNamesResolved.
+    int NamesFd() const { return m_names.WakeFd(); }
+    /// Readable when a waiting request's patience is over; then call OnPatienceOver.
+    int PatienceFd() const { return m_patience.Fd(); }
+    /// Sends the requests whose names came; how many were given up because theirs did not
+    /// resolve.
+    int OnNamesResolved();
+    /// Gives up the requests that waited too long; how many.
+    int OnPatienceOver();
+
+private:
+    struct WaitingQuery {
+        std::string server;
+        std::chrono::steady_clock::time_point giveUpAt;
+    };
+
+    /// Sends one request to `address` (network byte order), port 123, stamped now.
+    bool SendRequest(DWORD address);
+    void ArmPatience();
+
+    CAsyncSocket& m_socket;
+    SystemClock& m_clock;
+    SendFailures& m_failures;
+    HostLookups m_names;
+    std::deque<WaitingQuery> m_waiting;
+    std::unordered_map<std::string, DWORD> m_runAddresses;  ///< names resolved in this run
+    std::chrono::milliseconds m_patienceLength{kMinQueryPatienceMs};
+    DeadlineFd m_patience;
+};

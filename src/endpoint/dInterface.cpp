@@ -1,0 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "dInterface.h"
+
+#include "endpoint/Lines.h"
+
+void dInterface::NotNTPReceived(const ReportedDatagram&) { ShowText(kNotNTPLine); }
+
+void dInterface::NotReported(const LeftOut& leftOut) { ShowText(NotReportedLine(leftOut.datagrams)); }

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ReportMailbox.h"
+
+#include <utility>
+
+bool ReportMailbox::Empty() const {
+    return m_contents.lines.empty() && m_contents.received == 0 && m_contents.answers.empty();
+}
+
+void ReportMailbox::PushLine(std::string line) {
+    m_contents.lines.push_back(std::move(line));
+    // Lines the log would push out again at once need not reach it.
+    if (m_contents.lines.size() > m_maxLines) m_contents.lines.pop_front();
+}
+
+bool ReportMailbox::AddLine(std::string line) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const bool wasEmpty = Empty();
+    PushLine(std::move(line));
+    return wasEmpty;
+}
+
+bool ReportMailbox::AddMessage(const ReportedMessage& message) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const bool wasEmpty = Empty();
+    for (const std::string& line : message.lines) PushLine(line);
+    ++m_contents.received;
+    if (Mode(message.header.li_vn_mode) == kModeServer && m_contents.answers.size() < m_maxAnswers)
+        m_contents.answers.push_back(message.figures);
+    return wasEmpty;
+}
+
+bool ReportMailbox::AddCount(std::uint64_t messages) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const bool wasEmpty = Empty();
+    m_contents.received += messages;
+    return wasEmpty;
+}
+
+ReportMailbox::Contents ReportMailbox::Take() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Contents taken;
+    std::swap(taken, m_contents);
+    return taken;
+}

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+/// What the report leaves for the dialog between two refreshes of the screen.
+
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "endpoint/ReportedMessage.h"
+
+/// Filled from the report's thread, emptied by the dialog's refresh. Bounded: it keeps no
+/// more lines than the log can show, and the figures of at most `maxAnswers` answers; an
+/// answer beyond them is counted as received but not plotted.
+class ReportMailbox {
+public:
+    ReportMailbox(std::size_t maxLines, std::size_t maxAnswers) : m_maxLines(maxLines), m_maxAnswers(maxAnswers) {}
+
+    struct Contents {
+        std::deque<std::string> lines;  ///< oldest first
+        std::uint64_t received = 0;     ///< messages counted
+        std::vector<OffsetAndDelay> answers;  ///< figures of server-mode messages
+    };
+
+    /// Each returns true when the mailbox was empty before, so its owner is told once.
+    bool AddLine(std::string line);
+    bool AddMessage(const ReportedMessage& message);
+    /// `messages` counted without lines of their own.
+    bool AddCount(std::uint64_t messages);
+
+    /// Everything left since the last Take, and empties the mailbox.
+    Contents Take();
+
+private:
+    bool Empty() const;
+    void PushLine(std::string line);
+
+    std::size_t m_maxLines;
+    std::size_t m_maxAnswers;
+    std::mutex m_mutex;
+    Contents m_contents;  ///< guarded by m_mutex
+};
