@@ -150,6 +150,44 @@ TEST_F(MessageRecordTest, AnAnswerWithItsRawAndDecodedFields) {
     EXPECT_EQ(r.value("delay").toDouble(), ComputeOffsetAndDelay(h, t4).delay);
 }
 
+TEST_F(MessageRecordTest, TimestampsAcrossTheWrapKeepTheirBitsAndTakeTheirEra) {
+    clock.Set(2036, 2, 7, 6, 28, 17, 500);
+    clock.Read(arrival.time);
+    NTPPacket h{};
+    h.li_vn_mode = 0x1C;
+    h.stratum = 2;
+    h.ref_id = Address("192.0.2.1");
+    h.reference = {0, 0};
+    h.originate = {htonl(0xFFFFFFFF), 0};
+    h.receive = {htonl(1), htonl(0x40000000)};
+    h.transmit = {htonl(1), htonl(0x80000000)};
+    const CNTPTime t4 = CNTPClock(clock).NowUnwrapped();
+
+    const std::string json = NtpRecord(arrival, 3, h, t4, names);
+    const ReportLines lines = FormatReport(3, arrival.sender, h, t4, names);
+    EXPECT_EQ(RecordDisagreement(json, {lines.begin(), lines.end()}), "");
+    const QJsonObject r = Parsed(json);
+    struct Expected {
+        const char* key;
+        const char* hex;
+        const char* utc;  ///< null for "not set"
+    };
+    for (const Expected& e : {Expected{"ref", "0000000000000000", nullptr},
+                              {"org", "FFFFFFFF00000000", "2036-02-07T06:28:15.000000Z"},
+                              {"rec", "0000000140000000", "2036-02-07T06:28:17.250000Z"},
+                              {"xmt", "0000000180000000", "2036-02-07T06:28:17.500000Z"},
+                              {"t4", "000000017FFFFF6C", "2036-02-07T06:28:17.500000Z"}}) {
+        const QJsonObject timestamp = r.value(e.key).toObject();
+        EXPECT_EQ(timestamp.value("hex").toString(), e.hex) << e.key;
+        if (e.utc == nullptr)
+            EXPECT_TRUE(timestamp.value("utc").isNull()) << e.key;
+        else
+            EXPECT_EQ(timestamp.value("utc").toString(), e.utc) << e.key;
+    }
+    EXPECT_EQ(r.value("offset").toDouble(), 1.125);
+    EXPECT_EQ(r.value("delay").toDouble(), 2.25);
+}
+
 TEST_F(MessageRecordTest, DatagramsThatAreNotNTP) {
     arrival.length = 5;
     EXPECT_EQ(NonNtpRecord(arrival),
