@@ -31,7 +31,7 @@ constexpr double kMillisecondsPerSecond = 1000.0;
 class TerminalRun : public dInterface {
 public:
     TerminalRun(const RunSettings& settings, dInterface* record)
-        : m_settings(settings), m_run(m_endpoint), m_stopSignals([this] { Finish(); }) {
+        : m_settings(settings), m_stopSignals([this] { Finish(); }), m_run(m_endpoint) {
         if (record != nullptr) m_endpoint.AddSink(record);
         m_requestTimer.callOnTimeout([this] { OnTick(); });
         m_lateAnswersTimer.setSingleShot(true);

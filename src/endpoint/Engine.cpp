@@ -13,9 +13,9 @@ namespace {
 
 constexpr long kNanosecondsPerMillisecond = 1000000;
 
-/// `t` as the local clock would have read it: whole milliseconds.
+/// `t` as the local clock would have read it: whole milliseconds, in its own era.
 CNTPTime ClockReading(const timespec& t) {
-    return NTPTimeFromUnix(t.tv_sec, static_cast<std::uint16_t>(t.tv_nsec / kNanosecondsPerMillisecond));
+    return NTPTimeFromUnixUnwrapped(t.tv_sec, static_cast<std::uint16_t>(t.tv_nsec / kNanosecondsPerMillisecond));
 }
 
 /// The next message number; wraps round after 2^31 messages instead of overflowing.

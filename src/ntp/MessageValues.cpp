@@ -22,9 +22,9 @@ constexpr std::uint32_t kReferenceClockMask = 0xFFFF0000U;
 }  // namespace
 
 OffsetAndDelay ComputeOffsetAndDelay(const NTPPacket& header, const CNTPTime& t4) {
-    const CNTPTime t1 = DecodeTimestamp(header.originate);
-    const CNTPTime t2 = DecodeTimestamp(header.receive);
-    const CNTPTime t3 = DecodeTimestamp(header.transmit);
+    const CNTPTime t1 = DecodeTimestamp(header.originate, t4);
+    const CNTPTime t2 = DecodeTimestamp(header.receive, t4);
+    const CNTPTime t3 = DecodeTimestamp(header.transmit, t4);
     return {(((t2 - t1) + (t3 - t4)) / 2).m_time, ((t4 - t1) - (t3 - t2)).m_time};
 }
 

@@ -11,7 +11,9 @@
 
 /// From the message's originate (T1), receive (T2) and transmit (T3) timestamps and the
 /// local clock reading T4: offset ((T2 - T1) + (T3 - T4)) / 2 and delay
-/// (T4 - T1) - (T3 - T2), in the same time arithmetic as the report's last line.
+/// (T4 - T1) - (T3 - T2), in the same time arithmetic as the report's last line. T4 is an
+/// unwrapped reading and T1 to T3 are placed in the era nearest it, so the values hold
+/// when the timestamps straddle the wrap of 2036.
 OffsetAndDelay ComputeOffsetAndDelay(const NTPPacket& header, const CNTPTime& t4);
 
 /// Whether the reference id can be an address with a name: not at stratum 1 (where it

@@ -15,6 +15,10 @@ constexpr std::int8_t kPollOfOwnPackets = 1;
 constexpr std::int8_t kPrecisionOfReplies = -8;
 constexpr unsigned char kReferenceLOCL[4] = {'L', 'O', 'C', 'L'};
 
+/// Pivots beyond this many seconds either way are no clock reading; bounding them keeps the
+/// era number and the seconds it gives well inside 64 bits.
+constexpr double kPivotLimit = 4611686018427387904.0;  // 2^62
+
 constexpr std::uint8_t ByteZero(int mode) { return static_cast<std::uint8_t>((3 << 3) | mode); }
 
 /// The fields every packet of ours carries, written into an already zeroed header.
@@ -48,6 +52,21 @@ NTPTimestamp EncodeTimestamp(const CNTPTime& clockReading) {
 }
 
 CNTPTime DecodeTimestamp(const NTPTimestamp& wire) { return CNTPTime(ntohl(wire.seconds), ntohl(wire.fraction)); }
+
+CNTPTime DecodeTimestamp(const NTPTimestamp& wire, const CNTPTime& pivot) {
+    const std::uint32_t seconds = ntohl(wire.seconds);
+    const std::uint32_t fraction = ntohl(wire.fraction);
+    const CNTPTime inEraZero(seconds, fraction);
+    if (seconds == 0 && fraction == 0) return inEraZero;
+    if (!(std::fabs(pivot.m_time) < kPivotLimit)) return inEraZero;
+    // The whole number of eras k with k - (pivot - value) / 2^32 in [-1/2, 1/2): of two
+    // candidates exactly 2^31 seconds away the earlier wins, as with a signed 32-bit
+    // difference of the seconds words.
+    const double eras =
+        std::ceil((pivot.m_time - inEraZero.m_time) / static_cast<double>(kSecondsPerEra) - 0.5);
+    return NTPTimeFromSeconds(static_cast<std::int64_t>(seconds) + static_cast<std::int64_t>(eras) * kSecondsPerEra,
+                              fraction);
+}
 
 double DecodeShortFixed(std::uint32_t wire) { return static_cast<double>(ntohl(wire)) * (1.0 / 65536.0); }
 

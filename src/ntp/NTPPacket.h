@@ -71,8 +71,14 @@ NTPPacket ReadPacket(const unsigned char* bytes);
 
 /// A clock reading as a wire timestamp: whole seconds and whole milliseconds x 4294967.
 NTPTimestamp EncodeTimestamp(const CNTPTime& clockReading);
-/// A wire timestamp as a time value: seconds + fraction / (2^32 - 1).
+/// A wire timestamp as a time value in era 0 (1900 to 2036): seconds + fraction / (2^32 - 1).
 CNTPTime DecodeTimestamp(const NTPTimestamp& wire);
+/// A wire timestamp as the instant nearest `pivot`, an unwrapped local clock reading:
+/// seconds + k x 2^32 + fraction / (2^32 - 1) with the era k that puts it in
+/// [pivot - 2^31, pivot + 2^31), 68 years either side. Eight zero bytes mean "not set" and
+/// stay 0.0 whatever the pivot. A pivot that is not finite or beyond 2^62 seconds either
+/// way leaves the timestamp in era 0.
+CNTPTime DecodeTimestamp(const NTPTimestamp& wire, const CNTPTime& pivot);
 
 /// Root Delay or Root Dispersion in seconds, read as unsigned.
 double DecodeShortFixed(std::uint32_t wire);

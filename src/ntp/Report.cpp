@@ -83,10 +83,10 @@ ReportLines FormatReport(int messageNumber, DWORD sender, const NTPPacket& heade
 
 ReportLines FormatReport(int messageNumber, const std::string& senderName, const std::string& referenceText,
                          const NTPPacket& header, const CNTPTime& t4, const OffsetAndDelay& figures) {
-    const CNTPTime t2 = DecodeTimestamp(header.receive);
-    const CNTPTime t3 = DecodeTimestamp(header.transmit);
-    const CNTPTime t1 = DecodeTimestamp(header.originate);
-    const CNTPTime reference = DecodeTimestamp(header.reference);
+    const CNTPTime t2 = DecodeTimestamp(header.receive, t4);
+    const CNTPTime t3 = DecodeTimestamp(header.transmit, t4);
+    const CNTPTime t1 = DecodeTimestamp(header.originate, t4);
+    const CNTPTime reference = DecodeTimestamp(header.reference, t4);
 
     // Format shares one buffer between calls: each text is copied before the next.
     std::string originateLine = TimeLine("Org=", t1);

@@ -30,8 +30,8 @@ constexpr std::size_t kReportLineBuffer = 1024;
 constexpr std::size_t kReferenceTextBuffer = 200;
 
 /// Decodes `header`, received from `sender` (network byte order) and read on the local
-/// clock at `t4`, into the report's lines: header fields, the four timestamps and T4 as
-/// local time, and offset and round-trip delay. A reference that can have a name is
+/// clock at `t4` (unwrapped), into the report's lines: header fields, the four timestamps,
+/// each in the era nearest T4, and T4 as local time, and offset and round-trip delay. A reference that can have a name is
 /// named through `names` first, then the sender. Numbers always use a decimal point.
 ReportLines FormatReport(int messageNumber, DWORD sender, const NTPPacket& header, const CNTPTime& t4,
                          NameLookup& names);

@@ -38,13 +38,14 @@ JsonObject Timestamp(std::uint32_t seconds, std::uint32_t fraction, const CNTPTi
     return timestamp;
 }
 
-JsonObject Timestamp(const NTPTimestamp& wire) {
-    return Timestamp(ntohl(wire.seconds), ntohl(wire.fraction), DecodeTimestamp(wire));
+/// A wire timestamp, its instant placed in the era nearest `pivot` as the report places it.
+JsonObject Timestamp(const NTPTimestamp& wire, const CNTPTime& pivot) {
+    return Timestamp(ntohl(wire.seconds), ntohl(wire.fraction), DecodeTimestamp(wire, pivot));
 }
 
-/// A clock reading with the bits the clock made it from: whole seconds and whole
-/// milliseconds times 4294967. Decoded, those milliseconds lie a hair below the whole
-/// number, so they are rounded back, not truncated.
+/// A clock reading with the bits the clock made it from: whole seconds modulo 2^32, as
+/// they go on the wire in any era, and whole milliseconds times 4294967. Decoded, those
+/// milliseconds lie a hair below the whole number, so they are rounded back, not truncated.
 JsonObject ClockTimestamp(const CNTPTime& reading) {
     std::int64_t seconds = 0;
     TruncateToInt64(reading.m_time, seconds);
@@ -76,10 +77,10 @@ std::string NtpRecord(const ReportedMessage& message) {
         .String("refid", DottedAddress(header.ref_id))
         .String("refid_hex", Hex32(ntohl(header.ref_id)))
         .String("refid_name", message.referenceName)
-        .Object("ref", Timestamp(header.reference))
-        .Object("org", Timestamp(header.originate))
-        .Object("rec", Timestamp(header.receive))
-        .Object("xmt", Timestamp(header.transmit))
+        .Object("ref", Timestamp(header.reference, message.t4))
+        .Object("org", Timestamp(header.originate, message.t4))
+        .Object("rec", Timestamp(header.receive, message.t4))
+        .Object("xmt", Timestamp(header.transmit, message.t4))
         .Object("t4", ClockTimestamp(message.t4))
         .Number("offset", message.figures.offset)
         .Number("delay", message.figures.delay);

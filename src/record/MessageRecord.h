@@ -14,7 +14,8 @@
 /// "precision_log2", "root_delay" and "root_dispersion" (seconds), "refid" (dotted),
 /// "refid_hex", "refid_name" (as the report names it), the timestamps "ref", "org", "rec",
 /// "xmt" and "t4", each {"hex": its 64 bits as 16 hex digits (for T4 the bits the clock
-/// reading is made of), "utc": ISO 8601 with microseconds, or null where the report shows
+/// reading is made of), "utc": ISO 8601 with microseconds of the
+/// instant in the era nearest T4, or null where the report shows
 /// "Invalid"}, and "offset" and "delay" in seconds, unrounded. One line, without its newline.
 std::string NtpRecord(const ReportedMessage& message);
 

@@ -48,10 +48,22 @@ CNTPTime CNTPClock::Now() {
     return NTPTimeFromUnix(seconds, milliseconds);
 }
 
+CNTPTime CNTPClock::NowUnwrapped() {
+    std::int64_t seconds = 0;
+    std::uint16_t milliseconds = 0;
+    GetSecondsSince1970(m_clock, seconds, milliseconds);
+    return NTPTimeFromUnixUnwrapped(seconds, milliseconds);
+}
+
 CNTPTime NTPTimeFromUnix(std::int64_t seconds, std::uint16_t milliseconds) {
     // Unsigned arithmetic: the NTP seconds wrap modulo 2^32 in 2036, by design.
     const auto ntpSeconds = static_cast<std::uint32_t>(static_cast<std::uint64_t>(seconds) +
                                                        static_cast<std::uint64_t>(kNTPTo1970Seconds));
     const std::uint32_t fraction = static_cast<std::uint32_t>(milliseconds) * kFractionPerMillisecond;
     return CNTPTime(ntpSeconds, fraction);
+}
+
+CNTPTime NTPTimeFromUnixUnwrapped(std::int64_t seconds, std::uint16_t milliseconds) {
+    return NTPTimeFromSeconds(seconds + kNTPTo1970Seconds,
+                              static_cast<std::uint32_t>(milliseconds) * kFractionPerMillisecond);
 }

@@ -19,6 +19,11 @@ void GetSecondsSince1970(SystemClock& clock, std::int64_t& seconds, std::uint16_
 /// seconds wrapping modulo 2^32 in 2036.
 CNTPTime NTPTimeFromUnix(std::int64_t seconds, std::uint16_t milliseconds);
 
+/// The same instant without the wrap: from 2036-02-07 06:28:16 UTC on the seconds go on
+/// past 2^32 into era 1. Before then it is NTPTimeFromUnix to the bit. This is the local
+/// time that wire timestamps are placed in an era by, and the arrival time T4.
+CNTPTime NTPTimeFromUnixUnwrapped(std::int64_t seconds, std::uint16_t milliseconds);
+
 /// Reads a clock, the machine's unless another is given. Holds nothing but which clock;
 /// each operation that needs the time makes its own.
 class CNTPClock {
@@ -27,6 +32,10 @@ public:
 
     /// The current UTC time to the millisecond, in [0, 2^32): seconds wrap in 2036.
     CNTPTime Now();
+
+    /// The same reading without the wrap, as NTPTimeFromUnixUnwrapped makes it: equal to
+    /// Now() before 2036-02-07 06:28:16 UTC, 2^32 seconds more than Now() in era 1.
+    CNTPTime NowUnwrapped();
 
 private:
     SystemClock& m_clock;

@@ -29,6 +29,12 @@ bool TruncateToInt64(double value, std::int64_t& result) {
 CNTPTime::CNTPTime(std::uint32_t seconds, std::uint32_t fraction)
     : m_time(static_cast<double>(seconds) + static_cast<double>(fraction) / kFractionDivisor) {}
 
+CNTPTime NTPTimeFromSeconds(std::int64_t seconds, std::uint32_t fraction) {
+    CNTPTime t;
+    t.m_time = static_cast<double>(seconds) + static_cast<double>(fraction) / kFractionDivisor;
+    return t;
+}
+
 int CNTPTime::GetMilliseconds() const {
     // For a clock reading (0 <= m_time < 2^32) the whole seconds are exact in a double and
     // this is (m_time - seconds) * 1000 truncated. The fractional part is exact for every

@@ -24,6 +24,11 @@ public:
     double m_time;
 };
 
+/// The instant `seconds` after 1900-01-01 00:00:00 UTC plus `fraction` / (2^32 - 1), for
+/// seconds of any era (2^32 and more from 2036-02-07 06:28:16 UTC on). Rounded to a double
+/// once, so below 2^32 it is exactly CNTPTime(seconds, fraction).
+CNTPTime NTPTimeFromSeconds(std::int64_t seconds, std::uint32_t fraction);
+
 CNTPTime operator-(CNTPTime left, CNTPTime right);
 CNTPTime operator+(CNTPTime left, CNTPTime right);
 CNTPTime operator/(CNTPTime value, int divisor);

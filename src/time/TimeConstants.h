@@ -7,6 +7,10 @@
 /// Seconds from 1900-01-01 00:00:00 UTC (NTP era 0) to 1970-01-01 00:00:00 UTC.
 constexpr std::int64_t kNTPTo1970Seconds = 2208988800LL;
 
+/// Seconds in one NTP era, the span of the 32-bit seconds word: era 1 starts at
+/// 2036-02-07 06:28:16 UTC.
+constexpr std::int64_t kSecondsPerEra = std::int64_t{1} << 32;
+
 /// Turns a 32-bit fraction word into seconds. Deliberately 2^32 - 1, not 2^32, so a
 /// fraction of 0xFFFFFFFF is exactly one second.
 constexpr double kFractionDivisor = 4294967295.0;

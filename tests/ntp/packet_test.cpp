@@ -121,6 +121,51 @@ TEST(Header, DecodesFieldsUnsignedAndExact) {
     EXPECT_EQ(PowerOfTwo(127), std::ldexp(1.0, 127));
 }
 
+struct EraCase {
+    const char* what;
+    double pivot;
+    std::uint32_t seconds;
+    std::uint32_t fraction;
+    double value;
+};
+
+TEST(Header, DecodesIntoTheEraNearestThePivot) {
+    const double wrap = 4294967296.0;  // 2036-02-07 06:28:16 UTC, the first second of era 1
+    const EraCase cases[] = {
+        {"2010, era 0", 3477630645.5, 0xCF486EB5, 0, 3477630645.0},
+        {"before the wrap, a time before it", wrap - 0.5, 0xFFFFFFFE, 0x80000000, wrap - 1.5},
+        {"before the wrap, a time after it", wrap - 0.5, 1, 0, wrap + 1},
+        {"after the wrap, a time before it", wrap + 1.5, 0xFFFFFFFF, 0, wrap - 1},
+        {"after the wrap, a time after it", wrap + 1.5, 2, 0x80000000, wrap + 2.5},
+        {"2040", 4417977600.5, 0x0754FD00, 0, 4417977600.0},
+        {"2100", 6316531200.5, 0x787E9E00, 0, 6316531200.0},
+        {"from 2100, 2030 is further back than 2166 ahead", 6316531200.5, 0xF54E1240, 0, 4115534400.0 + wrap},
+        {"exactly 2^31 either way: the earlier", wrap, 0x80000000, 0, 2147483648.0},
+        {"2^31 - 1 ahead", wrap, 0x7FFFFFFF, 0, wrap + 2147483647.0},
+        {"half a second on, 2^31 back is too far", wrap + 0.5, 0x80000000, 0, wrap + 2147483648.0},
+        {"eight zero bytes stay unset in era 1", wrap + 5, 0, 0, 0.0},
+        {"eight zero bytes stay unset before the wrap", wrap - 0.5, 0, 0, 0.0},
+        {"zero seconds with a fraction are a time", wrap + 5, 0, 0x80000000, wrap + 0.5},
+        {"a pivot in 1900 puts a late time before 1900", 104.0, 0xFFFFFFF0, 0, -16.0},
+        {"no number as pivot: era 0", std::nan(""), 1, 0, 1.0},
+        {"a pivot far beyond any clock: era 0", 1e300, 1, 0, 1.0},
+    };
+    for (const EraCase& c : cases) {
+        CNTPTime pivot;
+        pivot.m_time = c.pivot;
+        EXPECT_EQ(DecodeTimestamp({htonl(c.seconds), htonl(c.fraction)}, pivot).m_time, c.value) << c.what;
+    }
+}
+
+TEST(Header, UnwrappedReadingsGoOnTheWireModulo2To32) {
+    FakeClock clock(2036, 2, 7, 6, 28, 17, 500);
+    const NTPTimestamp afterWrap = EncodeTimestamp(CNTPClock(clock).NowUnwrapped());
+    EXPECT_EQ(ntohl(afterWrap.seconds), 1U);
+    EXPECT_EQ(ntohl(afterWrap.fraction), 500U * 4294967U);
+    clock.Set(2100, 3, 1, 0, 0, 0, 0);
+    EXPECT_EQ(ntohl(EncodeTimestamp(CNTPClock(clock).NowUnwrapped()).seconds), 0x787E9E00U);
+}
+
 TEST(Header, EncodingRoundTripsThroughTheWire) {
     const NTPTimestamp wire = EncodeTimestamp(ClockAt(500));
     EXPECT_EQ(ntohl(wire.seconds), 0xCF486EB5U);

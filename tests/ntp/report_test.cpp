@@ -110,6 +110,63 @@ TEST_F(ReportTest, OffsetAndDelayOfSmallTimestamps) {
     EXPECT_EQ(lines[6], "Offset=-0.500,Roundtrip delay=3.0000");
 }
 
+/// Wire words in host order.
+struct Words {
+    std::uint32_t seconds;
+    std::uint32_t fraction;
+};
+
+struct EraCase {
+    const char* what;
+    int year, month, day, hour, minute, second, millisecond;  ///< the local clock at arrival
+    Words reference, originate, receive, transmit;
+    std::vector<std::string> lines;  ///< the report's lines after the first
+};
+
+TEST_F(ReportTest, TimestampsOnBothSidesOfThe2036Wrap) {
+    const EraCase cases[] = {
+        {"2030, era 0", 2030, 6, 1, 12, 0, 0, 500,
+         {0xF54E1236, 0}, {0xF54E1240, 0}, {0xF54E1240, 0x40000000}, {0xF54E1240, 0x70000000},
+         {"Ref time=2030/06/01 11:59:50.000", "Org=2030/06/01 12:00:00.000", "Rec=2030/06/01 12:00:00.250",
+          "Xmt=2030/06/01 12:00:00.437", "Sys=2030/06/01 12:00:00.500", "Offset=0.094,Roundtrip delay=0.3125"}},
+        {"sent before the wrap, answered and received after it", 2036, 2, 7, 6, 28, 17, 0,
+         {0xFFFFFFF5, 0}, {0xFFFFFFFF, 0}, {0, 0x40000000}, {0, 0x80000000},
+         {"Ref time=2036/02/07 06:28:05.000", "Org=2036/02/07 06:28:15.000", "Rec=2036/02/07 06:28:16.250",
+          "Xmt=2036/02/07 06:28:16.500", "Sys=2036/02/07 06:28:17.000", "Offset=0.375,Roundtrip delay=1.7500"}},
+        {"our clock before the wrap, the peer's two seconds ahead after it", 2036, 2, 7, 6, 28, 15, 500,
+         {1, 0}, {0xFFFFFFFF, 0}, {1, 0x40000000}, {1, 0x40000000},
+         {"Ref time=2036/02/07 06:28:17.000", "Org=2036/02/07 06:28:15.000", "Rec=2036/02/07 06:28:17.250",
+          "Xmt=2036/02/07 06:28:17.250", "Sys=2036/02/07 06:28:15.500", "Offset=2.000,Roundtrip delay=0.5000"}},
+        {"2040, era 1", 2040, 1, 1, 0, 0, 0, 500,
+         {0x0754FCF6, 0}, {0x0754FD00, 0}, {0x0754FD00, 0x40000000}, {0x0754FD00, 0x70000000},
+         {"Ref time=2039/12/31 23:59:50.000", "Org=2040/01/01 00:00:00.000", "Rec=2040/01/01 00:00:00.250",
+          "Xmt=2040/01/01 00:00:00.437", "Sys=2040/01/01 00:00:00.500", "Offset=0.094,Roundtrip delay=0.3125"}},
+        {"2100, across its 28 February", 2100, 3, 1, 0, 0, 0, 500,
+         {0, 0}, {0x787E9DFF, 0}, {0x787E9E00, 0}, {0x787E9E00, 0x40000000},
+         {"Ref time=Invalid", "Org=2100/02/28 23:59:59.000", "Rec=2100/03/01 00:00:00.000",
+          "Xmt=2100/03/01 00:00:00.250", "Sys=2100/03/01 00:00:00.500", "Offset=0.375,Roundtrip delay=1.2500"}},
+        // A zero originate counts as 0.0 in any era, never as the start of the nearest one.
+        {"zero originate in era 1", 2040, 1, 1, 0, 0, 0, 500,
+         {0, 0}, {0, 0}, {0x0754FD00, 0x40000000}, {0x0754FD00, 0x40000000},
+         {"Ref time=Invalid", "Org=Invalid", "Rec=2040/01/01 00:00:00.250", "Xmt=2040/01/01 00:00:00.250",
+          "Sys=2040/01/01 00:00:00.500", "Offset=2208988800.000,Roundtrip delay=4417977600.5000"}},
+        {"zero originate half a second before the wrap", 2036, 2, 7, 6, 28, 15, 500,
+         {0, 0}, {0, 0}, {0xFFFFFFFF, 0x40000000}, {0xFFFFFFFF, 0x40000000},
+         {"Ref time=Invalid", "Org=Invalid", "Rec=2036/02/07 06:28:15.250", "Xmt=2036/02/07 06:28:15.250",
+          "Sys=2036/02/07 06:28:15.500", "Offset=2147483647.500,Roundtrip delay=4294967295.5000"}},
+    };
+    for (const EraCase& c : cases) {
+        NTPPacket h = ServerHeader();
+        h.reference = Wire(c.reference.seconds, c.reference.fraction);
+        h.originate = Wire(c.originate.seconds, c.originate.fraction);
+        h.receive = Wire(c.receive.seconds, c.receive.fraction);
+        h.transmit = Wire(c.transmit.seconds, c.transmit.fraction);
+        FakeClock clock(c.year, c.month, c.day, c.hour, c.minute, c.second, c.millisecond);
+        const ReportLines lines = FormatReport(7, Address("192.0.2.9"), h, CNTPClock(clock).NowUnwrapped(), lookup);
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), c.lines) << c.what;
+    }
+}
+
 struct FirstLineCase {
     const char* what;
     void (*change)(NTPPacket&);

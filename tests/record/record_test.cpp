@@ -101,9 +101,9 @@ protected:
         endpoint->AddSink(&sink);
     }
 
-    /// The report of `bytes` from 192.0.2.9, stamped on arrival at 2010-03-15 08:30:45.500.
-    const ReportedMessage& Report(const std::vector<unsigned char>& bytes) {
-        EndpointTestAccess::Deliver(*endpoint, bytes.data(), static_cast<int>(bytes.size()), sender, &arrival);
+    /// The report of `bytes` from 192.0.2.9, stamped on arrival at `at`.
+    const ReportedMessage& Report(const std::vector<unsigned char>& bytes, const timespec& at) {
+        EndpointTestAccess::Deliver(*endpoint, bytes.data(), static_cast<int>(bytes.size()), sender, &at);
         return sink.reported.back();
     }
 
@@ -112,7 +112,7 @@ protected:
     RecordingSink sink;
     std::unique_ptr<CNTPSocket> endpoint;
     const sockaddr_in sender = SocketAddress("192.0.2.9", 123);
-    const timespec arrival{1268641845, 500000000};
+    const timespec arrival{1268641845, 500000000};  // 2010-03-15 08:30:45.500 UTC
 };
 
 TEST_F(MessageRecordTest, AnAnswerWithItsRawAndDecodedFields) {
@@ -130,7 +130,7 @@ TEST_F(MessageRecordTest, AnAnswerWithItsRawAndDecodedFields) {
     h.transmit = {htonl(kSeconds2010), htonl(0xFFFFFFFF)};
     std::vector<unsigned char> bytes(52);  // with a key id
     std::memcpy(bytes.data(), &h, sizeof h);
-    const ReportedMessage& message = Report(bytes);
+    const ReportedMessage& message = Report(bytes, arrival);
 
     const std::string json = NtpRecord(message);
     EXPECT_EQ(RecordDisagreement(json, {message.lines.begin(), message.lines.end()}), "");
@@ -159,6 +159,44 @@ TEST_F(MessageRecordTest, AnAnswerWithItsRawAndDecodedFields) {
     EXPECT_EQ(r.value("delay").toDouble(), ComputeOffsetAndDelay(h, message.t4).delay);
     EXPECT_EQ(r.value("sender_name").toString(), "ntp.example");
     EXPECT_EQ(r.value("refid_name").toString(), "upstream.example");
+}
+
+TEST_F(MessageRecordTest, TimestampsAcrossTheWrapKeepTheirBitsAndTakeTheirEra) {
+    NTPPacket h{};
+    h.li_vn_mode = 0x1C;
+    h.stratum = 2;
+    h.ref_id = Address("192.0.2.1");
+    h.reference = {0, 0};
+    h.originate = {htonl(0xFFFFFFFF), 0};
+    h.receive = {htonl(1), htonl(0x40000000)};
+    h.transmit = {htonl(1), htonl(0x80000000)};
+    std::vector<unsigned char> bytes(48);
+    std::memcpy(bytes.data(), &h, sizeof h);
+    const timespec afterTheWrap{2085978497, 500000000};  // 2036-02-07 06:28:17.500 UTC
+    const ReportedMessage& message = Report(bytes, afterTheWrap);
+
+    const std::string json = NtpRecord(message);
+    EXPECT_EQ(RecordDisagreement(json, {message.lines.begin(), message.lines.end()}), "");
+    const QJsonObject r = Parsed(json);
+    struct Expected {
+        const char* key;
+        const char* hex;
+        const char* utc;  ///< null for "not set"
+    };
+    for (const Expected& e : {Expected{"ref", "0000000000000000", nullptr},
+                              {"org", "FFFFFFFF00000000", "2036-02-07T06:28:15.000000Z"},
+                              {"rec", "0000000140000000", "2036-02-07T06:28:17.250000Z"},
+                              {"xmt", "0000000180000000", "2036-02-07T06:28:17.500000Z"},
+                              {"t4", "000000017FFFFF6C", "2036-02-07T06:28:17.500000Z"}}) {
+        const QJsonObject timestamp = r.value(e.key).toObject();
+        EXPECT_EQ(timestamp.value("hex").toString(), e.hex) << e.key;
+        if (e.utc == nullptr)
+            EXPECT_TRUE(timestamp.value("utc").isNull()) << e.key;
+        else
+            EXPECT_EQ(timestamp.value("utc").toString(), e.utc) << e.key;
+    }
+    EXPECT_EQ(r.value("offset").toDouble(), 1.125);
+    EXPECT_EQ(r.value("delay").toDouble(), 2.25);
 }
 
 TEST_F(MessageRecordTest, DatagramsThatAreNotNTPAndDatagramsLeftOut) {

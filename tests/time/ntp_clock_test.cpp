@@ -130,4 +130,50 @@ TEST(CNTPClockNow, SecondsWrapIn2036) {
     EXPECT_STREQ(wrapped.Format(), "Invalid");
 }
 
+struct UnwrappedCase {
+    int year, month, day, hour, minute, second, millisecond;
+    std::int64_t eras;  ///< how many times 2^32 seconds the unwrapped reading is ahead of Now()
+    const char* text;
+};
+
+TEST(CNTPClockNowUnwrapped, GoesOnPastTheWrapWhereNowStartsAgain) {
+    ScopedTimeZone utc("UTC0");
+    const UnwrappedCase cases[] = {
+        {1970, 1, 1, 0, 0, 0, 0, 0, "1970/01/01 00:00:00.000"},
+        {2010, 3, 15, 8, 30, 45, 500, 0, "2010/03/15 08:30:45.500"},
+        {2030, 6, 1, 12, 0, 0, 250, 0, "2030/06/01 12:00:00.250"},
+        {2036, 2, 7, 6, 28, 15, 999, 0, "2036/02/07 06:28:15.999"},
+        {2036, 2, 7, 6, 28, 16, 0, 1, "2036/02/07 06:28:16.000"},
+        {2036, 2, 7, 6, 28, 17, 500, 1, "2036/02/07 06:28:17.500"},
+        {2040, 1, 1, 0, 0, 0, 0, 1, "2040/01/01 00:00:00.000"},
+        {2100, 2, 28, 23, 59, 59, 0, 1, "2100/02/28 23:59:59.000"},
+        {2100, 3, 1, 0, 0, 0, 0, 1, "2100/03/01 00:00:00.000"},
+        // The top bit of the wire seconds is set again, the reading still in era 1.
+        {2104, 2, 26, 9, 42, 24, 0, 1, "2104/02/26 09:42:24.000"},
+    };
+    for (const UnwrappedCase& c : cases) {
+        FakeClock clock(c.year, c.month, c.day, c.hour, c.minute, c.second, c.millisecond);
+        CNTPClock ntp(clock);
+        const CNTPTime wrapped = ntp.Now();
+        const CNTPTime unwrapped = ntp.NowUnwrapped();
+        SCOPED_TRACE(c.text);
+        EXPECT_STREQ(unwrapped.Format(), c.text);
+        std::int64_t wrappedSeconds = 0;
+        std::int64_t unwrappedSeconds = 0;
+        ASSERT_TRUE(TruncateToInt64(wrapped.m_time, wrappedSeconds));
+        ASSERT_TRUE(TruncateToInt64(unwrapped.m_time, unwrappedSeconds));
+        EXPECT_EQ(unwrappedSeconds - wrappedSeconds, c.eras * 4294967296LL);
+        if (c.eras == 0) {
+            EXPECT_EQ(unwrapped.m_time, wrapped.m_time) << "the same bits before the wrap";
+        }
+    }
+}
+
+TEST(NTPTimeFromUnixUnwrapped, KeepsTheEraThatNTPTimeFromUnixDrops) {
+    const std::int64_t lastOfEraZero = 2085978495;  // 2036-02-07 06:28:15 UTC
+    EXPECT_EQ(NTPTimeFromUnixUnwrapped(lastOfEraZero, 500).m_time, NTPTimeFromUnix(lastOfEraZero, 500).m_time);
+    EXPECT_EQ(NTPTimeFromUnixUnwrapped(lastOfEraZero + 2, 500).m_time, 4294967297.5);
+    EXPECT_LT(NTPTimeFromUnix(lastOfEraZero + 2, 500).m_time, 2.0);
+}
+
 }  // namespace

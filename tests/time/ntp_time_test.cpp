@@ -37,6 +37,10 @@ TEST(CNTPTime, FormatsLocalDateAndTime) {
         {"UTC0", example, "2010/03/15 08:30:45.500"},
         {"<+01>-1", example, "2010/03/15 09:30:45.500"},
         {"UTC0", CNTPTime(0xFFFFFFFF, 0xFFFFFFFF), "2036/02/07 06:28:16.000"},
+        // Era 1: seconds from 2^32 on.
+        {"UTC0", NTPTimeFromSeconds(4294967297LL, 0x40000000), "2036/02/07 06:28:17.250"},
+        {"<+01>-1", NTPTimeFromSeconds(4294967296LL, 0), "2036/02/07 07:28:16.000"},
+        {"UTC0", NTPTimeFromSeconds(6316531199LL, 0x80000000), "2100/02/28 23:59:59.500"},
         {"UTC0", CNTPTime(2208988800U, 0), "1970/01/01 00:00:00.000"},
         {"UTC0", CNTPTime(0, 0), "Invalid"},
         {"UTC0", Seconds(2208988800.0 - 0.001), "Invalid"},
