@@ -14,13 +14,14 @@ bool LoopbackResolver::HostName(std::string& name) {
     return true;
 }
 
-bool LoopbackResolver::HostByName(const std::string& name, DWORD& address) {
-    if (name != kHostName) return false;
-    address = htonl(INADDR_LOOPBACK);
+bool LoopbackResolver::HostByName(const std::string& name, int family, std::vector<NetAddress>& addresses) {
+    if (name != kHostName || family == AF_INET6) return false;
+    addresses = {NetAddress::V4(htonl(INADDR_LOOPBACK))};
     return true;
 }
 
-bool LoopbackResolver::HostByAddr(DWORD address, std::string& name) {
+bool LoopbackResolver::HostByAddr(const NetAddress& from, std::string& name) {
+    const DWORD address = from.V4Address();
     if (address == inet_addr("127.0.0.1")) {
         name = kHostName;
         return true;

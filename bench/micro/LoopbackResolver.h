@@ -11,7 +11,7 @@ class LoopbackResolver : public Resolver {
 public:
     bool HostName(std::string& name) override;
     /// Only the host name resolves, to 127.0.0.1.
-    bool HostByName(const std::string& name, DWORD& address) override;
+    bool HostByName(const std::string& name, int family, std::vector<NetAddress>& addresses) override;
     /// 127.0.0.1 and 127.0.0.2 have names; nothing else does.
-    bool HostByAddr(DWORD address, std::string& name) override;
+    bool HostByAddr(const NetAddress& address, std::string& name) override;
 };

@@ -12,7 +12,7 @@ namespace {
 /// Names every address alike, so only the decoding and formatting are measured.
 class FixedName : public NameLookup {
 public:
-    std::string Lookup(DWORD) override { return "bench-client.example"; }
+    std::string Lookup(const NetAddress&) override { return "bench-client.example"; }
 };
 
 /// A client request as another host sends it, taken at 2026-06-01 12:00:00.250.
@@ -25,7 +25,7 @@ NTPPacket ClientRequest() {
 void BM_FormatReport(benchmark::State& state) {
     const NTPPacket request = ClientRequest();
     const CNTPTime t4(3989304000U, 1288490188U);
-    const DWORD sender = inet_addr("127.0.0.2");
+    const NetAddress sender = NetAddress::V4(inet_addr("127.0.0.2"));
     FixedName names;
     int number = 0;
     for (auto _ : state) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "names/dnscache.h"
+#include "platform/NetAddress.h"
 #include "platform/Resolver.h"
 #include "platform/SocketCalls.h"
 #include "platform/SystemTime.h"
@@ -14,6 +15,8 @@
 /// A routable unicast address (TEST-NET-1) the local-address probe connects to; a UDP
 /// connect sends nothing, it only makes the system pick the outgoing interface.
 constexpr const char* kDefaultProbeAddress = "192.0.2.1";
+/// The same for IPv6 (the documentation prefix).
+constexpr const char* kDefaultProbeAddress6 = "2001:db8::1";
 /// Events the engine can hand the report stage before it has to leave some out.
 constexpr std::size_t kReportQueueCapacity = 16384;
 
@@ -23,8 +26,10 @@ constexpr std::size_t kReportQueueCapacity = 16384;
 /// fuzz target shrinks the cache to reach its eviction often. Pointers are not owned and
 /// must outlive the endpoint.
 struct EndpointOptions {
+    /// The port of the IPv4 and of the IPv6 socket (0: a free one each).
     unsigned short port = 123;
     const char* probeAddress = kDefaultProbeAddress;
+    const char* probeAddress6 = kDefaultProbeAddress6;
     /// Whether the kernel stamps arrivals; tests turn it off to see the fallback.
     bool arrivalStamps = true;
     std::size_t nameCacheCapacity = kNameCacheCapacity;
@@ -32,8 +37,10 @@ struct EndpointOptions {
     SystemClock* clock = &MachineClock();
     Resolver* resolver = &SystemResolver();
     SocketCalls* socketCalls = &SystemSocketCalls();
-    /// The machine's own address (network byte order); 0: found when the endpoint opens.
+    /// The machine's own IPv4 address (network byte order); 0: found when the endpoint opens.
     DWORD localAddress = 0;
+    /// Its own IPv6 address; none: found when the endpoint opens.
+    NetAddress localAddress6;
     /// The number the first reported message gets.
     int firstMessageNumber = 0;
     std::size_t reportQueueCapacity = kReportQueueCapacity;

@@ -23,12 +23,14 @@ int After(int number) { return static_cast<int>(static_cast<unsigned>(number) + 
 
 }  // namespace
 
-Engine::Engine(CAsyncSocket& socket, const EndpointOptions& options, OwnAddress& own, ReportQueue& queue)
+Engine::Engine(CAsyncSocket& socket, CAsyncSocket& socket6, const EndpointOptions& options, OwnAddress& own,
+               ReportQueue& queue)
     : m_socket(socket),
+      m_socket6(socket6),
       m_options(options),
       m_own(own),
       m_queue(queue),
-      m_requests(socket, *options.clock, *options.resolver, m_failures),
+      m_requests(socket, socket6, *options.clock, *options.resolver, m_failures),
       m_nextNumber(options.firstMessageNumber) {
     m_handled.reserve(kReceiveBatch);
 }
@@ -54,9 +56,10 @@ void Engine::Stop() {
 
 bool Engine::RunOnce(int timeoutMs) {
     if (m_stopped.load()) return false;
-    enum { kSocket, kOrders, kNames, kPatience, kCount };
+    enum { kSocket, kSocket6, kOrders, kNames, kPatience, kCount };
     pollfd fds[kCount] = {
         {m_socket.m_hSocket, POLLIN, 0},
+        {m_socket6.m_hSocket, POLLIN, 0},
         {m_ordersWake.Fd(), POLLIN, 0},
         {m_requests.NamesFd(), POLLIN, 0},
         {m_requests.PatienceFd(), POLLIN, 0},
@@ -66,6 +69,7 @@ bool Engine::RunOnce(int timeoutMs) {
         if (fds[kNames].revents != 0) ShowLines(kNoAddressLine, m_requests.OnNamesResolved());
         if (fds[kPatience].revents != 0) ShowLines(kNoAddressLine, m_requests.OnPatienceOver());
         if (fds[kSocket].revents != 0) m_socket.OnReceive(0);
+        if (fds[kSocket6].revents != 0) Receive(m_socket6);
     }
     return !m_stopped.load();
 }
@@ -112,26 +116,25 @@ timespec Engine::ClockNow() {
     return now;
 }
 
-void Engine::Receive() {
+void Engine::Receive(CAsyncSocket& socket) {
     // Without a kernel stamp the receive time is the clock before the read, as close to
     // the arrival as the program can see it.
     const timespec readAt = ClockNow();
     const auto readAtMonotonic = std::chrono::steady_clock::now();
-    if (!m_batch.Receive(m_socket.m_hSocket)) return;
-    Handle(m_batch.Datagrams(), readAt, readAtMonotonic);
+    if (!m_batch.Receive(socket.m_hSocket)) return;
+    Handle(socket, m_batch.Datagrams(), readAt, readAtMonotonic);
 }
 
 void Engine::Take(const std::vector<ReceivedDatagram>& datagrams) {
-    Handle(datagrams, ClockNow(), std::chrono::steady_clock::now());
+    Handle(m_socket, datagrams, ClockNow(), std::chrono::steady_clock::now());
 }
 
-void Engine::Handle(const std::vector<ReceivedDatagram>& datagrams, const timespec& readAt,
+void Engine::Handle(CAsyncSocket& socket, const std::vector<ReceivedDatagram>& datagrams, const timespec& readAt,
                     std::chrono::steady_clock::time_point readAtMonotonic) {
     if (m_own.Current() == 0) m_own.Refresh();
-    const DWORD own = m_own.Current();
     m_handled.clear();
     for (const ReceivedDatagram& d : datagrams) {
-        const Handling handling = HandleMessage(d.data, d.length, d.from.sin_addr.s_addr, own);
+        const Handling handling = HandleMessage(d.data, d.length, m_own.IsOwn(d.from));
         if (handling == Handling::Drop) continue;
         EngineEvent& event = m_handled.emplace_back();
         event.from = d.from;
@@ -147,21 +150,21 @@ void Engine::Handle(const std::vector<ReceivedDatagram>& datagrams, const timesp
         event.namesBy = readAtMonotonic + m_options.nameWait;
         // The transmit time is filled in when the batch leaves.
         if (handling == Handling::Answer)
-            m_replies.Add(BuildReply(event.t4, CNTPTime(), event.header).data(), d.from, d.fromLength);
+            m_replies.Add(BuildReply(event.t4, CNTPTime(), event.header).data(), d.from);
     }
     // Answer first: the replies leave before anything is handed on.
-    if (!m_replies.Empty()) SendReplies(ClockNow());
+    if (!m_replies.Empty()) SendReplies(socket, ClockNow());
     for (EngineEvent& event : m_handled) HandOn(event);
     if (!m_handled.empty()) m_queue.Wake();
 }
 
-void Engine::SendReplies(const timespec& now) {
+void Engine::SendReplies(CAsyncSocket& socket, const timespec& now) {
     const NTPTimestamp transmit = EncodeTimestamp(ClockReading(now));
     m_replies.Overwrite(offsetof(NTPPacket, transmit), &transmit, sizeof transmit);
     bool failed = false;
-    m_replies.Send(*m_options.socketCalls, m_socket.m_hSocket, [this, &failed] {
+    m_replies.Send(*m_options.socketCalls, socket.m_hSocket, [this, &socket, &failed] {
         failed = true;
-        m_failures.Failed("cannot send a reply", m_socket.m_hSocket != INVALID_SOCKET);
+        m_failures.Failed("cannot send a reply", socket.m_hSocket != INVALID_SOCKET);
     });
     if (!failed) m_failures.Succeeded();
 }

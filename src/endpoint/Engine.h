@@ -29,9 +29,12 @@ constexpr std::size_t kReceiveBatch = 32;
 
 class Engine {
 public:
-    /// Works `socket` (opened by its owner), with `options`' clock and resolver, dropping
-    /// what comes from `own`, and hands what it takes in to `queue`.
-    Engine(CAsyncSocket& socket, const EndpointOptions& options, OwnAddress& own, ReportQueue& queue);
+    /// Works `socket` and `socket6`, the IPv4 and IPv6 sockets (opened by their owner; either
+    /// may stay closed), with `options`' clock and resolver, dropping what comes from `own`,
+    /// and hands what it takes in to `queue`. A datagram from `socket` is read by calling
+    /// its OnReceive, which calls Receive.
+    Engine(CAsyncSocket& socket, CAsyncSocket& socket6, const EndpointOptions& options, OwnAddress& own,
+           ReportQueue& queue);
 
     /// From any thread: a request to `server`, the start and the end of a run. The
     /// engine's thread carries them out in the order asked.
@@ -44,14 +47,14 @@ public:
     /// Waits up to `timeoutMs` (-1: until something happens) for a datagram, an order or a
     /// name, and handles what came. False once stopped.
     bool RunOnce(int timeoutMs);
-    /// Reads what waits on the socket, answers it, and hands it on.
-    void Receive();
-    /// Answers and hands on `datagrams` as if they had been read now.
+    /// Reads what waits on `socket`, answers it from there, and hands it on.
+    void Receive(CAsyncSocket& socket);
+    /// Answers and hands on `datagrams` as if they had been read now from the IPv4 socket.
     void Take(const std::vector<ReceivedDatagram>& datagrams);
 private:
-    /// Answers and hands on `datagrams`, read at `readAt` (UTC; the arrival of those the
-    /// kernel did not stamp) and `readAtMonotonic`.
-    void Handle(const std::vector<ReceivedDatagram>& datagrams, const timespec& readAt,
+    /// Answers from `socket` and hands on `datagrams`, read at `readAt` (UTC; the arrival
+    /// of those the kernel did not stamp) and `readAtMonotonic`.
+    void Handle(CAsyncSocket& socket, const std::vector<ReceivedDatagram>& datagrams, const timespec& readAt,
                 std::chrono::steady_clock::time_point readAtMonotonic);
 
     struct Order {
@@ -67,9 +70,10 @@ private:
     void ShowLines(const char* line, int count);
     /// The clock now, as a UTC time.
     timespec ClockNow();
-    void SendReplies(const timespec& now);
+    void SendReplies(CAsyncSocket& socket, const timespec& now);
 
     CAsyncSocket& m_socket;
+    CAsyncSocket& m_socket6;
     const EndpointOptions& m_options;
     OwnAddress& m_own;
     ReportQueue& m_queue;

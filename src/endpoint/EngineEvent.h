@@ -3,13 +3,13 @@
 /// What the engine hands the report stage: fixed-size values, copied into a ring that
 /// is allocated once.
 
-#include <netinet/in.h>
 #include <time.h>
 
 #include <chrono>
 #include <cstdint>
 
 #include "ntp/NTPPacket.h"
+#include "platform/NetAddress.h"
 #include "time/NTPTime.h"
 
 struct EngineEvent {
@@ -23,7 +23,7 @@ struct EngineEvent {
     const char* line = nullptr;  ///< Line: a text that lives as long as the program
     int number = 0;              ///< Message: its number
     int length = 0;              ///< NotNTP, Message: bytes received
-    sockaddr_in from{};          ///< NotNTP, Message: the sender
+    NetAddress from;             ///< NotNTP, Message: the sender
     timespec arrival{};          ///< NotNTP, Message: UTC arrival
     CNTPTime t4;                 ///< Message: the arrival as the local clock reading T4
     NTPPacket header{};          ///< Message: the header as received

@@ -13,6 +13,11 @@ constexpr const char* kPortInUseLine =
 constexpr const char* kPortPermissionHint =
     "Only root may bind port 123; to let this program do it, run once: sudo setcap cap_net_bind_service=+ep ";
 constexpr const char* kNoMulticastLine = "Couldn't add membership of multicast group, won't trace multicasts";
+/// The same for the IPv6 socket and its groups ff02::101 and ff05::101.
+constexpr const char* kPortInUseLine6 =
+    "NTP Port already in use for IPv6, using random source port for IPv6 requests, won't trace IPv6 multicasts";
+constexpr const char* kNoMulticastLine6 =
+    "Couldn't add membership of IPv6 multicast groups, won't trace IPv6 multicasts";
 constexpr const char* kNoAddressLine = "Couldn't determine address";
 constexpr const char* kNotNTPLine = "Non NTP data received";
 /// Said when the report catches up after leaving `count` datagrams out.

@@ -6,9 +6,9 @@
 #include "endpoint/Marker.h"
 #include "ntp/NTPPacket.h"
 
-Handling HandleMessage(const unsigned char* data, int length, DWORD sender, DWORD ownAddress) {
+Handling HandleMessage(const unsigned char* data, int length, bool fromOwnAddress) {
     // Any length, so the own-address test comes first.
-    if (sender == ownAddress) return Handling::Drop;
+    if (fromOwnAddress) return Handling::Drop;
     if (!IsNTPLength(length)) return Handling::NotNTP;
     switch (Mode(data[0])) {
         case kModeSymmetricActive:

@@ -14,6 +14,8 @@
 namespace {
 
 constexpr const char* kNTPMulticastGroup = "224.0.1.1";
+/// The NTP groups of IPv6: link-local and site-local.
+constexpr const char* kNTPMulticastGroups6[] = {"ff02::101", "ff05::101"};
 
 /// The running program's file, for the capability command; its name when unknown.
 std::string ProgramPath() {
@@ -27,10 +29,12 @@ std::string ProgramPath() {
 CNTPSocket::CNTPSocket(const EndpointOptions& options)
     : CServer(*options.socketCalls),
       m_options(options),
-      m_own(*options.resolver, options.probeAddress, options.nameWait, options.localAddress),
+      m_socket6(*options.socketCalls),
+      m_own(*options.resolver, options.probeAddress, options.probeAddress6, options.nameWait, options.localAddress,
+            options.localAddress6),
       m_queue(options.reportQueueCapacity),
       m_report(m_queue, *options.resolver, options.nameCacheCapacity),
-      m_engine(*this, m_options, m_own, m_queue) {
+      m_engine(*this, m_socket6, m_options, m_own, m_queue) {
     m_strName = "NTP Server";
 }
 
@@ -65,7 +69,7 @@ void CNTPSocket::RunOnce(int timeoutMs) {
     }
 }
 
-void CNTPSocket::OnReceive(int) { m_engine.Receive(); }
+void CNTPSocket::OnReceive(int) { m_engine.Receive(*this); }
 
 bool CNTPSocket::Query(const char* server) {
     if (m_hSocket == INVALID_SOCKET) return false;
@@ -107,5 +111,37 @@ BOOL CNTPSocket::Start() {
         CServer::m_pSink->ShowText(kNoMulticastLine);
     }
 
+    Start6();
     return TRUE;
+}
+
+void CNTPSocket::Start6() {
+    if (!m_socket6.Socket(SOCK_DGRAM, FD_READ, 0, AF_INET6)) {
+        ReportSystemError("cannot create the IPv6 UDP socket");
+        return;
+    }
+    // IPv4 stays with the IPv4 socket, exactly as without this one.
+    const int on = 1;
+    if (m_calls.SetSockOpt(m_socket6.m_hSocket, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on) == SOCKET_ERROR) {
+        ReportSystemError("cannot keep the IPv6 socket to IPv6");
+        m_socket6.Close();
+        return;
+    }
+    if (m_options.arrivalStamps) EnableArrivalStamps(m_socket6.m_hSocket);
+    if (!m_socket6.Bind(m_options.port)) {
+        ReportSystemError("cannot bind the NTP port for IPv6");
+        CServer::m_pSink->ShowText(kPortInUseLine6);
+    }
+    bool joined = true;
+    for (const char* group : kNTPMulticastGroups6) {
+        ipv6_mreq membership{};
+        inet_pton(AF_INET6, group, &membership.ipv6mr_multiaddr);
+        membership.ipv6mr_interface = 0;  // the system chooses
+        if (m_calls.SetSockOpt(m_socket6.m_hSocket, IPPROTO_IPV6, IPV6_JOIN_GROUP, &membership, sizeof membership) ==
+            SOCKET_ERROR) {
+            ReportSystemError((std::string("cannot join the NTP multicast group ") + group).c_str());
+            joined = false;
+        }
+    }
+    if (!joined) CServer::m_pSink->ShowText(kNoMulticastLine6);
 }

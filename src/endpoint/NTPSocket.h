@@ -30,9 +30,10 @@ public:
     /// Called on the engine's thread when datagrams can be read: reads a batch, answers it,
     /// hands it on.
     void OnReceive(int nErrorCode) override;
-    /// Opens the socket: creates it, binds the port, enables broadcast, joins 224.0.1.1.
-    /// Shows a line when the bind or the join fails and goes on; FALSE when the socket
-    /// cannot be created or broadcast cannot be enabled.
+    /// Opens the IPv4 socket: creates it, binds the port, enables broadcast, joins
+    /// 224.0.1.1; then the IPv6 socket beside it. Shows a line when a bind or a join fails
+    /// and goes on; FALSE when the IPv4 socket cannot be created or broadcast cannot be
+    /// enabled.
     BOOL Start() override;
     /// Stores the sink in the server part, whichever interface it is called through,
     /// starts, finds the machine's own address, and sets the engine and the report going;
@@ -65,7 +66,13 @@ public:
 private:
     friend struct EndpointTestAccess;
 
+    /// Opens the IPv6 socket, for IPv6 only: binds the port and joins ff02::101 and
+    /// ff05::101. Without IPv6 on the machine it stays closed, and only standard error says so.
+    void Start6();
+
     EndpointOptions m_options;
+    /// The IPv6 socket beside this one, the IPv4 socket.
+    CAsyncSocket m_socket6;
     OwnAddress m_own;
     ReportQueue m_queue;
     ReportStage m_report;

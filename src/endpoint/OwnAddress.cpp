@@ -4,21 +4,29 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "platform/AddressText.h"
-
 namespace {
 
 constexpr unsigned short kProbePort = 7;
 
 }  // namespace
 
-OwnAddress::OwnAddress(Resolver& resolver, const char* probeAddress, std::chrono::milliseconds wait, DWORD start)
+OwnAddress::OwnAddress(Resolver& resolver, const char* probe, const char* probe6, std::chrono::milliseconds wait,
+                       DWORD start, const NetAddress& start6)
     : m_resolver(resolver),
-      m_probeAddress(probeAddress),
+      m_probe(probe),
+      m_probe6(probe6),
       m_wait(wait),
       m_lookup(resolver),
-      m_nameAddress(start),
-      m_address(start) {}
+      m_address(start),
+      m_address6(start6) {
+    if (start != 0) m_name4 = NetAddress::V4(start);
+    if (start6.IsV6()) m_name6 = start6;
+}
+
+bool OwnAddress::IsOwn(const NetAddress& sender) const {
+    if (sender.IsV4()) return m_address != 0 && sender.V4Address() == m_address;
+    return m_address6.IsV6() && sender.SameHost(m_address6);
+}
 
 DWORD OwnAddress::Find() { return Look(true); }
 
@@ -36,27 +44,37 @@ void OwnAddress::StartLookup(std::chrono::steady_clock::time_point now) {
 
 DWORD OwnAddress::Look(bool mayWait) {
     const auto now = std::chrono::steady_clock::now();
-    if (m_nameAddress == 0 && !m_lookup.IsRunning(m_hostName) && now >= m_nextTry) StartLookup(now);
+    const bool named = m_name4.IsV4() || m_name6.IsV6();
+    if (!named && !m_lookup.IsRunning(m_hostName) && now >= m_nextTry) StartLookup(now);
     if (m_lookup.IsRunning(m_hostName)) {
         // Only the call that started the lookup waits for it; later ones take what has come.
         const auto results = mayWait ? m_lookup.Wait(m_waitUntil) : m_lookup.Collect();
-        for (const HostLookups::Result& result : results)
-            if (result.found) m_nameAddress = result.address;
+        for (const HostLookups::Result& result : results) {
+            for (const NetAddress& address : result.addresses) {
+                if (address.IsV4() && !m_name4.IsV4()) m_name4 = address;
+                if (address.IsV6() && !m_name6.IsV6()) m_name6 = address;
+            }
+        }
     }
-    m_address = m_nameAddress != 0 ? m_nameAddress : Probe(m_probeAddress);
+    if (m_address == 0) m_address = m_name4.IsV4() ? m_name4.V4Address() : Probe(m_probe).V4Address();
+    if (!m_address6.IsV6()) m_address6 = m_name6.IsV6() ? m_name6 : Probe(m_probe6);
     return m_address;
 }
 
-DWORD OwnAddress::Probe(const char* probeAddress) {
-    const int probe = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (probe == INVALID_SOCKET) return 0;
-    const sockaddr_in destination = SocketAddress(probeAddress, kProbePort);
-    DWORD address = 0;
-    if (connect(probe, reinterpret_cast<const sockaddr*>(&destination), sizeof destination) == 0) {
-        sockaddr_in local{};
-        socklen_t length = sizeof local;
-        if (getsockname(probe, reinterpret_cast<sockaddr*>(&local), &length) == 0) address = local.sin_addr.s_addr;
+NetAddress OwnAddress::Probe(const char* probe) {
+    NetAddress destination;
+    if (probe == nullptr || !NetAddress::Parse(probe, destination)) return NetAddress();
+    destination.SetPort(kProbePort);
+    const int fd = socket(destination.Family(), SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return NetAddress();
+    NetAddress local;
+    if (connect(fd, destination.Sockaddr(), destination.Length()) == 0) {
+        sockaddr_in6 room{};
+        socklen_t length = sizeof room;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&room), &length) == 0)
+            NetAddress::FromSockaddr(reinterpret_cast<const sockaddr*>(&room), length, local);
     }
-    close(probe);
-    return address;
+    close(fd);
+    local.SetPort(0);
+    return local;
 }

@@ -16,7 +16,7 @@ namespace {
 class NamesUntil : public NameLookup {
 public:
     NamesUntil(dnscache& cache, dnscache::Clock::time_point until) : m_cache(cache), m_until(until) {}
-    std::string Lookup(DWORD address) override { return m_cache.LookupAddress(address, m_until); }
+    std::string Lookup(const NetAddress& address) override { return m_cache.LookupAddress(address, m_until); }
 
 private:
     dnscache& m_cache;
@@ -37,8 +37,8 @@ bool ReportStage::Drain() {
     // Every name these messages need is asked for before any is waited for.
     for (const EngineEvent& taken : m_taken) {
         if (taken.kind != EngineEvent::Kind::Message) continue;
-        if (ReferenceHasName(taken.header)) m_cache.Prefetch(taken.header.ref_id);
-        m_cache.Prefetch(taken.from.sin_addr.s_addr);
+        if (ReferenceHasName(taken.header)) m_cache.Prefetch(NetAddress::V4(taken.header.ref_id));
+        m_cache.Prefetch(taken.from);
     }
     for (const EngineEvent& taken : m_taken) Deliver(taken);
     return !m_taken.empty();
@@ -97,7 +97,7 @@ void ReportStage::DeliverMessage(const EngineEvent& event) {
     // The reference is named before the sender.
     NamesUntil names(m_cache, event.namesBy);
     message.referenceName = ReferenceName(event.header, names);
-    message.senderName = names.Lookup(event.from.sin_addr.s_addr);
+    message.senderName = names.Lookup(event.from);
     message.lines = FormatReport(message.number, message.senderName, message.referenceName, message.header,
                                  message.t4, message.figures);
     for (dInterface* sink : m_sinks) sink->MessageReceived(message);

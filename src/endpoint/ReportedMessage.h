@@ -2,7 +2,6 @@
 #pragma once
 /// What the report hands its readers: values, never references into the endpoint.
 
-#include <netinet/in.h>
 #include <time.h>
 
 #include <cstdint>
@@ -11,13 +10,14 @@
 #include "ntp/MessageValues.h"
 #include "ntp/NTPPacket.h"
 #include "ntp/Report.h"
+#include "platform/NetAddress.h"
 #include "time/NTPTime.h"
 
 /// One reported NTP message, with its names and figures worked out once and its lines.
 struct ReportedMessage {
     int number = 0;         ///< the message number its first line shows
     timespec arrival{};     ///< UTC arrival: the kernel's stamp, or the clock read before the read
-    sockaddr_in sender{};   ///< address and port it came from
+    NetAddress sender;      ///< address and port it came from
     int length = 0;         ///< bytes received, 48, 52 or 68
     std::string senderName;     ///< host name, or the address's text
     std::string referenceName;  ///< the reference id as "Refid=" shows it
@@ -26,14 +26,12 @@ struct ReportedMessage {
     CNTPTime t4;          ///< the local clock at arrival
     OffsetAndDelay figures{};
     ReportLines lines;
-
-    DWORD SenderAddress() const { return sender.sin_addr.s_addr; }
 };
 
 /// A datagram shown as "Non NTP data received".
 struct ReportedDatagram {
     timespec arrival{};
-    sockaddr_in sender{};
+    NetAddress sender;
     int length = 0;
 };
 

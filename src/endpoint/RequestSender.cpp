@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RequestSender.h"
 
-#include <arpa/inet.h>
-
 #include <algorithm>
 
 #include "ntp/NTPPacket.h"
-#include "platform/AddressText.h"
 #include "time/NTPClock.h"
 
 namespace {
@@ -15,12 +12,13 @@ constexpr unsigned short kNTPPort = 123;
 
 }  // namespace
 
-RequestSender::RequestSender(CAsyncSocket& socket, SystemClock& clock, Resolver& resolver, SendFailures& failures)
-    : m_socket(socket), m_clock(clock), m_failures(failures), m_names(resolver) {}
+RequestSender::RequestSender(CAsyncSocket& socket, CAsyncSocket& socket6, SystemClock& clock, Resolver& resolver,
+                             SendFailures& failures)
+    : m_socket(socket), m_socket6(socket6), m_clock(clock), m_failures(failures), m_names(resolver) {}
 
 RequestSender::Outcome RequestSender::Query(const std::string& server) {
-    const DWORD address = inet_addr(server.c_str());
-    if (address != INADDR_NONE) return SendRequest(address) ? Outcome::Sent : Outcome::NotSent;
+    NetAddress address;
+    if (NetAddress::Parse(server, address)) return SendRequest(address) ? Outcome::Sent : Outcome::NotSent;
     const auto known = m_runAddresses.find(server);
     if (known != m_runAddresses.end()) return SendRequest(known->second) ? Outcome::Sent : Outcome::NotSent;
 
@@ -42,25 +40,25 @@ void RequestSender::StopRun() {
     ArmPatience();
 }
 
-bool RequestSender::SendRequest(DWORD address) {
-    const sockaddr_in destination = SocketAddress(address, kNTPPort);
+bool RequestSender::SendRequest(NetAddress address) {
+    address.SetPort(kNTPPort);
+    CAsyncSocket& socket = address.IsV6() ? m_socket6 : m_socket;
     // The clock is read just before sending, so the request's timestamp says when it
     // leaves and not how long its name took.
     CNTPClock clock(m_clock);
     const NTPBuffer packet = BuildClientRequest(clock.Now());
-    if (m_socket.SendTo(packet.data(), kNTPHeaderLength, reinterpret_cast<const sockaddr*>(&destination),
-                        sizeof destination) == kNTPHeaderLength) {
+    if (socket.SendTo(packet.data(), kNTPHeaderLength, address.Sockaddr(), address.Length()) == kNTPHeaderLength) {
         m_failures.Succeeded();
         return true;
     }
-    m_failures.Failed("cannot send a request", m_socket.m_hSocket != INVALID_SOCKET);
+    m_failures.Failed("cannot send a request", socket.m_hSocket != INVALID_SOCKET);
     return false;
 }
 
 int RequestSender::OnNamesResolved() {
     int failed = 0;
     for (const HostLookups::Result& result : m_names.Collect()) {
-        if (result.found) m_runAddresses[result.name] = result.address;
+        if (result.found) m_runAddresses[result.name] = result.addresses.front();
         // Requests leave in the order they were made.
         auto waiting = m_waiting.begin();
         while (waiting != m_waiting.end()) {
@@ -69,7 +67,7 @@ int RequestSender::OnNamesResolved() {
                 continue;
             }
             if (result.found)
-                SendRequest(result.address);
+                SendRequest(result.addresses.front());
             else
                 ++failed;
             waiting = m_waiting.erase(waiting);

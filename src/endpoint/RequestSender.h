@@ -10,6 +10,7 @@
 #include "endpoint/SendFailures.h"
 #include "names/HostLookups.h"
 #include "platform/AsyncSocket.h"
+#include "platform/NetAddress.h"
 #include "platform/SystemTime.h"
 #include "platform/Types.h"
 #include "platform/WakeFd.h"
@@ -17,9 +18,10 @@
 /// The shortest time a request waits for its server's name before the tick is given up.
 constexpr int kMinQueryPatienceMs = 1000;
 
-/// Sends client requests to port 123 of named servers. A dotted address, or a name
-/// resolved earlier in the run, is sent to at once; any other name is resolved on a worker
-/// and its request leaves when the address comes, or is given up after the run's patience.
+/// Sends client requests to port 123 of named servers, over IPv4 or IPv6. An address
+/// (dotted IPv4, IPv6 bare or in brackets), or a name resolved earlier in the run, is sent
+/// to at once; any other name is resolved on a worker and its request leaves for the first
+/// address the resolver gives when it comes, or is given up after the run's patience.
 /// Lives on the engine's thread: nothing here waits.
 class RequestSender {
 public:
@@ -30,7 +32,9 @@ public:
         NoAddress ///< the name cannot even be looked up now: "Couldn't determine address"
     };
 
-    RequestSender(CAsyncSocket& socket, SystemClock& clock, Resolver& resolver, SendFailures& failures);
+    /// Sends from `socket` to IPv4 servers and from `socket6` to IPv6 ones.
+    RequestSender(CAsyncSocket& socket, CAsyncSocket& socket6, SystemClock& clock, Resolver& resolver,
+                  SendFailures& failures);
 
     Outcome Query(const std::string& server);
     /// Starts a run of requests one `delayMs` apart: names resolved before are forgotten,
@@ -55,16 +59,17 @@ private:
         std::chrono::steady_clock::time_point giveUpAt;
     };
 
-    /// Sends one request to `address` (network byte order), port 123, stamped now.
-    bool SendRequest(DWORD address);
+    /// Sends one request to port 123 of `address`, stamped now.
+    bool SendRequest(NetAddress address);
     void ArmPatience();
 
     CAsyncSocket& m_socket;
+    CAsyncSocket& m_socket6;
     SystemClock& m_clock;
     SendFailures& m_failures;
     HostLookups m_names;
     std::deque<WaitingQuery> m_waiting;
-    std::unordered_map<std::string, DWORD> m_runAddresses;  ///< names resolved in this run
+    std::unordered_map<std::string, NetAddress> m_runAddresses;  ///< names resolved in this run
     std::chrono::milliseconds m_patienceLength{kMinQueryPatienceMs};
     DeadlineFd m_patience;
 };

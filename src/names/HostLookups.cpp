@@ -6,14 +6,14 @@ HostLookups::HostLookups(Resolver& resolver)
 
 HostLookups::~HostLookups() = default;
 
-bool HostLookups::Start(const std::string& name) {
+bool HostLookups::Start(const std::string& name, int family) {
     if (IsRunning(name)) return true;
     Resolver* resolver = &m_resolver;
     // The job holds the results' box, not this object, so it may outlive it.
-    auto job = [resolver, finished = m_finished, name] {
+    auto job = [resolver, finished = m_finished, name, family] {
         Result result;
         result.name = name;
-        result.found = resolver->HostByName(name, result.address);
+        result.found = resolver->HostByName(name, family, result.addresses) && !result.addresses.empty();
         finished->Put(std::move(result));
     };
     if (!m_pool.TryRun(std::move(job))) return false;

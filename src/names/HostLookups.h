@@ -10,10 +10,10 @@
 
 #include "platform/Resolver.h"
 #include "platform/ResolverPool.h"
-#include "platform/Types.h"
+#include "platform/NetAddress.h"
 #include "platform/WorkerResults.h"
 
-/// Runs forward lookups (a name to its first IPv4 address) on workers. The owner learns
+/// Runs forward lookups (a name to its addresses) on workers. The owner learns
 /// that some have finished when WakeFd() becomes readable, and takes them with Collect();
 /// or it waits for one with Wait(). One lookup runs per name at a time.
 class HostLookups {
@@ -21,7 +21,7 @@ public:
     struct Result {
         std::string name;
         bool found = false;
-        DWORD address = 0;  ///< network byte order, when found
+        std::vector<NetAddress> addresses;  ///< in the resolver's order, when found
     };
 
     explicit HostLookups(Resolver& resolver = SystemResolver());
@@ -29,8 +29,9 @@ public:
     HostLookups(const HostLookups&) = delete;
     HostLookups& operator=(const HostLookups&) = delete;
 
-    /// Starts looking `name` up unless that is under way. False when every worker is busy.
-    bool Start(const std::string& name);
+    /// Starts looking up the addresses of `family` (AF_UNSPEC: both) of `name`, unless
+    /// that is under way. False when every worker is busy.
+    bool Start(const std::string& name, int family = AF_UNSPEC);
     /// Whether a lookup of `name` has been started and not collected.
     bool IsRunning(const std::string& name) const { return m_running.count(name) != 0; }
     /// The lookups finished since the last call, in the order they finished.

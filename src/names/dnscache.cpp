@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dnscache.h"
 
-#include <arpa/inet.h>
-
 #include <algorithm>
 #include <utility>
 
-#include "platform/AddressText.h"
 
 dnscache::dnscache(Resolver& resolver, std::size_t capacity, std::chrono::milliseconds wait)
     : m_resolver(resolver),
@@ -16,7 +13,7 @@ dnscache::dnscache(Resolver& resolver, std::size_t capacity, std::chrono::millis
 
 dnscache::~dnscache() = default;
 
-void dnscache::Prefetch(DWORD address) {
+void dnscache::Prefetch(const NetAddress& address) {
     TakeArrivals();
     if (m_index.count(address) != 0 || m_pending.count(address) != 0) return;
     Resolver* resolver = &m_resolver;
@@ -31,11 +28,12 @@ void dnscache::Prefetch(DWORD address) {
 }
 
 std::string dnscache::Lookup(std::string address) {
-    const DWORD key = inet_addr(address.c_str());
+    NetAddress key;
+    if (!NetAddress::Parse(address, key)) return address;
     return Known(key, Clock::time_point::max()) ? Use(key) : address;
 }
 
-bool dnscache::Known(DWORD key, Clock::time_point until) {
+bool dnscache::Known(const NetAddress& key, Clock::time_point until) {
     Prefetch(key);
     if (m_index.count(key) != 0) return true;
     const auto pending = m_pending.find(key);
@@ -44,11 +42,11 @@ bool dnscache::Known(DWORD key, Clock::time_point until) {
     return Clock::now() < waitUntil && WaitFor(key, waitUntil);
 }
 
-std::string dnscache::LookupAddress(DWORD key, Clock::time_point until) {
-    return Known(key, until) ? Use(key) : DottedAddress(key);
+std::string dnscache::LookupAddress(const NetAddress& key, Clock::time_point until) {
+    return Known(key, until) ? Use(key) : key.Text();
 }
 
-std::string dnscache::Use(DWORD key) {
+std::string dnscache::Use(const NetAddress& key) {
     const auto entry = m_index.at(key);
     m_Entries.splice(m_Entries.begin(), m_Entries, entry);
     return entry->m_strHostName;
@@ -59,22 +57,22 @@ void dnscache::TakeArrivals() { TakeIn(m_arrivals->Take()); }
 void dnscache::TakeIn(std::vector<Arrival> arrivals) {
     for (Arrival& arrival : arrivals) {
         m_pending.erase(arrival.address);
-        // A failed lookup is remembered like a found one, as the address's dotted text.
-        Remember(arrival.address, arrival.name.empty() ? DottedAddress(arrival.address) : std::move(arrival.name));
+        // A failed lookup is remembered like a found one, as the address's text.
+        Remember(arrival.address, arrival.name.empty() ? arrival.address.Text() : std::move(arrival.name));
     }
 }
 
-void dnscache::Remember(DWORD address, std::string name) {
+void dnscache::Remember(const NetAddress& address, std::string name) {
     if (m_index.count(address) != 0) return;
     if (m_Entries.size() >= m_capacity) {
-        m_index.erase(m_Entries.back().m_dwAddress);
+        m_index.erase(m_Entries.back().m_address);
         m_Entries.pop_back();
     }
     m_Entries.push_front(CDNSStruct{std::move(name), address});
     m_index.emplace(address, m_Entries.begin());
 }
 
-bool dnscache::WaitFor(DWORD address, Clock::time_point until) {
+bool dnscache::WaitFor(const NetAddress& address, Clock::time_point until) {
     for (;;) {
         TakeIn(m_arrivals->WaitAndTake(until));
         if (m_index.count(address) != 0) return true;

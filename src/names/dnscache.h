@@ -12,7 +12,7 @@
 
 #include "platform/Resolver.h"
 #include "platform/ResolverPool.h"
-#include "platform/Types.h"
+#include "platform/NetAddress.h"
 #include "platform/WorkerResults.h"
 
 /// The longest a caller waits for a name the cache does not know yet. A name that comes
@@ -21,10 +21,10 @@ constexpr int kNameWaitMs = 20;
 /// Addresses the cache remembers; beyond that the least recently used one is forgotten.
 constexpr std::size_t kNameCacheCapacity = 4096;
 
-/// One cache entry: an address and the name found for it (or its dotted text).
+/// One cache entry: an address and the name found for it (or the address's text).
 struct CDNSStruct {
     std::string m_strHostName;
-    DWORD m_dwAddress = 0;  ///< network byte order; the key
+    NetAddress m_address;  ///< the key; its port is not looked at
 };
 
 /// Names addresses through the resolver and remembers every answer, found or not. The
@@ -42,16 +42,16 @@ public:
     dnscache(const dnscache&) = delete;
     dnscache& operator=(const dnscache&) = delete;
 
-    /// Starts resolving `address` (network byte order) unless its name is known or on
-    /// its way, so that lookups of several addresses wait for them together.
-    void Prefetch(DWORD address);
+    /// Starts resolving `address` unless its name is known or on its way, so that lookups
+    /// of several addresses wait for them together.
+    void Prefetch(const NetAddress& address);
 
-    /// The host name of `address` (dotted text), or `address` itself when it has none or
-    /// when its name has not come within the wait.
+    /// The host name of `address` (its text), or `address` itself when it has none, when
+    /// its name has not come within the wait, or when it is no address.
     std::string Lookup(std::string address);
-    /// The same for an address in network byte order, waiting for a name on its way
-    /// until `until` at most; its dotted text is made once, not at every lookup.
-    std::string LookupAddress(DWORD address, Clock::time_point until);
+    /// The same for an address, waiting for a name on its way until `until` at most; its
+    /// text is made once, not at every lookup.
+    std::string LookupAddress(const NetAddress& address, Clock::time_point until);
 
     /// The entries, most recently used first.
     const std::list<CDNSStruct>& Entries() const { return m_Entries; }
@@ -59,32 +59,34 @@ public:
 private:
     /// A name that came from a worker; empty when the resolver found none.
     struct Arrival {
-        DWORD address;
+        NetAddress address;
         std::string name;
     };
 
     /// Whether `key`'s name (or its failure) is in the cache, after waiting for it as long
     /// as its lookup allows and `until` at most.
-    bool Known(DWORD key, Clock::time_point until);
+    bool Known(const NetAddress& key, Clock::time_point until);
     /// The name of a known `key`, which becomes the most recently used entry.
-    std::string Use(DWORD key);
+    std::string Use(const NetAddress& key);
     /// Takes in every name that has come from the workers.
     void TakeArrivals();
     /// Remembers `arrivals` and ends their lookups.
     void TakeIn(std::vector<Arrival> arrivals);
     /// Adds a name as the most recently used entry, forgetting the oldest when full.
-    void Remember(DWORD address, std::string name);
+    void Remember(const NetAddress& address, std::string name);
     /// Waits until `address`'s name came or `until` passed; true when it came.
-    bool WaitFor(DWORD address, Clock::time_point until);
+    bool WaitFor(const NetAddress& address, Clock::time_point until);
 
     Resolver& m_resolver;
     std::size_t m_capacity;
     Clock::duration m_wait;
     std::list<CDNSStruct> m_Entries;
-    std::unordered_map<DWORD, std::list<CDNSStruct>::iterator> m_index;
+    template <typename Value>
+    using ByHost = std::unordered_map<NetAddress, Value, NetAddressHostHash, NetAddressSameHost>;
+    ByHost<std::list<CDNSStruct>::iterator> m_index;
     /// Addresses being resolved, each with the time after which nobody waits for it: the
     /// wait after it was first asked for.
-    std::unordered_map<DWORD, Clock::time_point> m_pending;
+    ByHost<Clock::time_point> m_pending;
     std::shared_ptr<WorkerResults<Arrival>> m_arrivals;
     ResolverPool m_pool;
 };

@@ -44,6 +44,7 @@ std::string ReferenceName(const NTPPacket& header, NameLookup& names) {
     }
     // Only an address that can have a name is looked up; the name is kept as a C string
     // in a buffer of kReferenceTextBuffer bytes.
-    const std::string name = ReferenceHasName(header) ? names.Lookup(header.ref_id) : DottedAddress(header.ref_id);
+    const std::string name =
+        ReferenceHasName(header) ? names.Lookup(NetAddress::V4(header.ref_id)) : DottedAddress(header.ref_id);
     return name.substr(0, std::min(name.find('\0'), kReferenceTextBuffer - 1));
 }

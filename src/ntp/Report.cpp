@@ -74,7 +74,7 @@ int PollSeconds(std::int8_t exponent) {
     return 1 << exponent;
 }
 
-ReportLines FormatReport(int messageNumber, DWORD sender, const NTPPacket& header, const CNTPTime& t4,
+ReportLines FormatReport(int messageNumber, const NetAddress& sender, const NTPPacket& header, const CNTPTime& t4,
                          NameLookup& names) {
     const std::string refid = ReferenceName(header, names);
     const std::string senderName = names.Lookup(sender);

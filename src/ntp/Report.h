@@ -6,14 +6,15 @@
 #include <string>
 
 #include "ntp/NTPPacket.h"
+#include "platform/NetAddress.h"
 #include "platform/Types.h"
 #include "time/NTPTime.h"
 
-/// Names an IPv4 address (network byte order): its host name, or its dotted text.
+/// Names an address: its host name, or its text.
 class NameLookup {
 public:
     virtual ~NameLookup() = default;
-    virtual std::string Lookup(DWORD address) = 0;
+    virtual std::string Lookup(const NetAddress& address) = 0;
 };
 
 using ReportLines = std::array<std::string, 7>;
@@ -29,11 +30,11 @@ constexpr std::size_t kReportLineBuffer = 1024;
 /// Longest reference text kept, terminator included; a longer resolved name is cut.
 constexpr std::size_t kReferenceTextBuffer = 200;
 
-/// Decodes `header`, received from `sender` (network byte order) and read on the local
+/// Decodes `header`, received from `sender` and read on the local
 /// clock at `t4` (unwrapped), into the report's lines: header fields, the four timestamps,
 /// each in the era nearest T4, and T4 as local time, and offset and round-trip delay. A reference that can have a name is
 /// named through `names` first, then the sender. Numbers always use a decimal point.
-ReportLines FormatReport(int messageNumber, DWORD sender, const NTPPacket& header, const CNTPTime& t4,
+ReportLines FormatReport(int messageNumber, const NetAddress& sender, const NTPPacket& header, const CNTPTime& t4,
                          NameLookup& names);
 
 /// The same lines from what was worked out already: the sender's name, the reference

@@ -5,7 +5,7 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
-#include "AddressText.h"
+#include "NetAddress.h"
 
 namespace {
 
@@ -15,14 +15,18 @@ constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
 
 CAsyncSocket::CAsyncSocket(SocketCalls& calls) : m_calls(calls) {}
 
-CAsyncSocket::~CAsyncSocket() {
+CAsyncSocket::~CAsyncSocket() { Close(); }
+
+void CAsyncSocket::Close() {
     if (m_hSocket != INVALID_SOCKET) close(m_hSocket);
+    m_hSocket = INVALID_SOCKET;
 }
 
 BOOL CAsyncSocket::Socket(int nSocketType, long, int nProtocol, int nFamily) {
     if (m_hSocket != INVALID_SOCKET) return FALSE;
     m_hSocket = m_calls.Socket(nFamily, nSocketType | SOCK_NONBLOCK | SOCK_CLOEXEC, nProtocol);
     if (m_hSocket == INVALID_SOCKET) return FALSE;
+    m_family = nFamily;
     // A large receive queue carries bursts over the moments the engine is busy instead of
     // dropping them.
     // Beyond the system's limit only a privileged process may go; others get the limit.
@@ -32,9 +36,19 @@ BOOL CAsyncSocket::Socket(int nSocketType, long, int nProtocol, int nFamily) {
 }
 
 BOOL CAsyncSocket::Bind(unsigned short nPort, const char* address) {
-    sockaddr_in sa = SocketAddress(htonl(INADDR_ANY), nPort);
-    if (address != nullptr && inet_pton(AF_INET, address, &sa.sin_addr) != 1) return FALSE;
-    return m_calls.Bind(m_hSocket, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0 ? TRUE : FALSE;
+    NetAddress local;
+    if (address != nullptr) {
+        if (!NetAddress::Parse(address, local) || local.Family() != m_family) return FALSE;
+    } else if (m_family == AF_INET6) {
+        sockaddr_in6 any{};
+        any.sin6_family = AF_INET6;
+        any.sin6_addr = in6addr_any;
+        local = NetAddress(any);
+    } else {
+        local = NetAddress::V4(htonl(INADDR_ANY));
+    }
+    local.SetPort(nPort);
+    return m_calls.Bind(m_hSocket, local.Sockaddr(), local.Length()) == 0 ? TRUE : FALSE;
 }
 
 int CAsyncSocket::SendTo(const void* buf, int len, const sockaddr* to, socklen_t toLen, int flags) {

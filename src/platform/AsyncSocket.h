@@ -27,13 +27,17 @@ public:
 
     /// Creates the socket; the events are accepted and not looked at. Nonzero on success.
     BOOL Socket(int nSocketType = SOCK_DGRAM, long lEvent = FD_READ, int nProtocol = 0, int nFamily = AF_INET);
-    /// Binds to `nPort` on every local address (or on `address` when given). Nonzero on success.
+    /// Binds to `nPort` on every local address of the socket's family (or on `address`
+    /// when given). Nonzero on success.
     BOOL Bind(unsigned short nPort, const char* address = nullptr);
     /// Sends one datagram; the byte count or SOCKET_ERROR.
     int SendTo(const void* buf, int len, const sockaddr* to, socklen_t toLen, int flags = 0);
     /// Reads one datagram into `buf`; its length, or SOCKET_ERROR on failure and also when the
     /// datagram was longer than `len` (it is then consumed and lost whole).
     int ReceiveFrom(void* buf, int len, sockaddr* from, socklen_t* fromLen, int flags = 0);
+
+    /// Closes the socket if it is open.
+    void Close();
 
     /// Called when a datagram can be read. Does nothing unless overridden.
     virtual void OnReceive(int nErrorCode);
@@ -42,4 +46,7 @@ public:
 
 protected:
     SocketCalls& m_calls;
+
+private:
+    int m_family = AF_INET;
 };

@@ -6,7 +6,7 @@
 struct DatagramBatch::Slots {
     std::vector<mmsghdr> headers;
     std::vector<iovec> vectors;
-    std::vector<sockaddr_in> senders;
+    std::vector<sockaddr_in6> senders;  ///< room for either family
     std::vector<unsigned char> payload;
     /// Control data room for one timestamp per message.
     std::vector<unsigned char> control;
@@ -51,8 +51,8 @@ bool DatagramBatch::Receive(int fd) {
         ReceivedDatagram d;
         d.data = s.payload.data() + static_cast<std::size_t>(i) * m_datagramBytes;
         d.length = static_cast<int>(s.headers[i].msg_len);
-        d.from = s.senders[i];
-        d.fromLength = h.msg_namelen;
+        if (!NetAddress::FromSockaddr(reinterpret_cast<const sockaddr*>(&s.senders[i]), h.msg_namelen, d.from))
+            continue;
         for (cmsghdr* c = CMSG_FIRSTHDR(&h); c != nullptr; c = CMSG_NXTHDR(&h, c)) {
             if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS &&
                 c->cmsg_len >= CMSG_LEN(sizeof(timespec))) {

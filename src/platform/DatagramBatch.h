@@ -11,12 +11,13 @@
 #include <memory>
 #include <vector>
 
+#include "platform/NetAddress.h"
+
 /// One datagram of a batch. `data` stays valid until the next Receive.
 struct ReceivedDatagram {
     const unsigned char* data = nullptr;
     int length = 0;
-    sockaddr_in from{};
-    socklen_t fromLength = 0;
+    NetAddress from;
     bool stamped = false;  ///< whether the kernel gave an arrival time
     timespec arrival{};    ///< CLOCK_REALTIME at arrival, when stamped
 };

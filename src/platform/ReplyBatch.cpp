@@ -6,7 +6,7 @@
 ReplyBatch::ReplyBatch(std::size_t capacity, std::size_t length)
     : m_length(length), m_data(capacity * length), m_to(capacity), m_vectors(capacity), m_headers(capacity) {}
 
-bool ReplyBatch::Add(const void* data, const sockaddr_in& to, socklen_t toLength) {
+bool ReplyBatch::Add(const void* data, const NetAddress& to) {
     if (m_count == m_headers.size()) return false;
     unsigned char* slot = m_data.data() + m_count * m_length;
     std::memcpy(slot, data, m_length);
@@ -14,8 +14,8 @@ bool ReplyBatch::Add(const void* data, const sockaddr_in& to, socklen_t toLength
     m_vectors[m_count] = iovec{slot, m_length};
     msghdr& h = m_headers[m_count].msg_hdr;
     h = msghdr{};
-    h.msg_name = &m_to[m_count];
-    h.msg_namelen = toLength;
+    h.msg_name = m_to[m_count].Sockaddr();
+    h.msg_namelen = to.Length();
     h.msg_iov = &m_vectors[m_count];
     h.msg_iovlen = 1;
     ++m_count;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/NetAddress.h"
 #include "platform/SocketCalls.h"
 
 /// Up to `capacity` datagrams of `length` bytes each, waiting to be sent.
@@ -16,7 +17,7 @@ public:
     ReplyBatch(std::size_t capacity, std::size_t length);
 
     /// Queues `data` (the batch's length of bytes) for `to`; false when the batch is full.
-    bool Add(const void* data, const sockaddr_in& to, socklen_t toLength);
+    bool Add(const void* data, const NetAddress& to);
     bool Empty() const { return m_count == 0; }
     /// Writes `length` bytes from `bytes` at `offset` into every datagram queued, so a
     /// value known only when the batch leaves (its transmit time) is filled in last.
@@ -47,7 +48,7 @@ private:
     std::size_t m_length;
     std::size_t m_count = 0;
     std::vector<unsigned char> m_data;
-    std::vector<sockaddr_in> m_to;
+    std::vector<NetAddress> m_to;
     std::vector<iovec> m_vectors;
     std::vector<mmsghdr> m_headers;
 };

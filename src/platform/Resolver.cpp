@@ -5,9 +5,6 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
-#include "AddressText.h"
-
-
 namespace {
 
 class SystemResolverImpl : public Resolver {
@@ -19,23 +16,25 @@ public:
         return true;
     }
 
-    bool HostByName(const std::string& name, DWORD& address) override {
+    bool HostByName(const std::string& name, int family, std::vector<NetAddress>& addresses) override {
         // No AI_ADDRCONFIG: on a loopback-only machine it would refuse every name.
         addrinfo hints{};
-        hints.ai_family = AF_INET;
+        hints.ai_family = family;
         hints.ai_socktype = SOCK_DGRAM;
         addrinfo* result = nullptr;
-        if (getaddrinfo(name.c_str(), nullptr, &hints, &result) != 0 || result == nullptr) return false;
-        address = reinterpret_cast<const sockaddr_in*>(result->ai_addr)->sin_addr.s_addr;
+        if (getaddrinfo(name.c_str(), nullptr, &hints, &result) != 0) return false;
+        addresses.clear();
+        for (const addrinfo* entry = result; entry != nullptr; entry = entry->ai_next) {
+            NetAddress address;
+            if (NetAddress::FromSockaddr(entry->ai_addr, entry->ai_addrlen, address)) addresses.push_back(address);
+        }
         freeaddrinfo(result);
-        return true;
+        return !addresses.empty();
     }
 
-    bool HostByAddr(DWORD address, std::string& name) override {
-        const sockaddr_in sa = SocketAddress(address, 0);
+    bool HostByAddr(const NetAddress& address, std::string& name) override {
         char host[NI_MAXHOST] = {};
-        if (getnameinfo(reinterpret_cast<const sockaddr*>(&sa), sizeof sa, host, sizeof host, nullptr, 0,
-                        NI_NAMEREQD) != 0)
+        if (getnameinfo(address.Sockaddr(), address.Length(), host, sizeof host, nullptr, 0, NI_NAMEREQD) != 0)
             return false;
         name = host;
         return true;

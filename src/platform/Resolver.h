@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-/// Host-name and address resolution, forward and reverse, for IPv4 only.
+/// Host-name and address resolution, forward and reverse, for IPv4 and IPv6.
 
 #include <string>
+#include <vector>
 
-#include "Types.h"
+#include "NetAddress.h"
 
 /// The system's resolver behind an interface, so tests can answer and count lookups
 /// without any query leaving the machine.
@@ -13,10 +14,11 @@ public:
     virtual ~Resolver() = default;
     /// This machine's host name (gethostname).
     virtual bool HostName(std::string& name) = 0;
-    /// The first IPv4 address of `name`, in network byte order (gethostbyname).
-    virtual bool HostByName(const std::string& name, DWORD& address) = 0;
-    /// The official name of `address`, given in network byte order (gethostbyaddr).
-    virtual bool HostByAddr(DWORD address, std::string& name) = 0;
+    /// The addresses of `name` of `family` (AF_UNSPEC: both), in the order the resolver
+    /// gives them (getaddrinfo); false when there are none.
+    virtual bool HostByName(const std::string& name, int family, std::vector<NetAddress>& addresses) = 0;
+    /// The official name of `address` (getnameinfo).
+    virtual bool HostByAddr(const NetAddress& address, std::string& name) = 0;
 };
 
 /// The system's resolver. Never destroyed: a worker thread may still be inside a lookup

@@ -15,9 +15,9 @@
 namespace {
 
 /// The fields every record of a datagram starts with.
-JsonObject RecordHead(const char* kind, const timespec& arrival, const sockaddr_in& sender) {
+JsonObject RecordHead(const char* kind, const timespec& arrival, const NetAddress& sender) {
     JsonObject record;
-    record.String("kind", kind).String("time", UtcText(arrival)).String("sender", DottedAddress(sender.sin_addr.s_addr));
+    record.String("kind", kind).String("time", UtcText(arrival)).String("sender", sender.Text());
     return record;
 }
 

@@ -35,7 +35,9 @@ std::string ErrorsBeyondSetUpCauses(const std::string& errors) {
     for (std::size_t end; (end = errors.find('\n', start)) != std::string::npos; start = end + 1) {
         const std::string line = errors.substr(start, end - start);
         if (line != "horalith: cannot bind the NTP port: Address already in use" &&
-            line != "horalith: cannot join the NTP multicast group 224.0.1.1: No such device")
+            line != "horalith: cannot join the NTP multicast group 224.0.1.1: No such device" &&
+            line != "horalith: cannot join the NTP multicast group ff02::101: No such device" &&
+            line != "horalith: cannot join the NTP multicast group ff05::101: No such device")
             left += line + '\n';
     }
     return left + errors.substr(start);
@@ -119,15 +121,16 @@ TEST(Terminal, ReportsEveryAnswerOfARunAndRecordsIt) {
     EXPECT_EQ(ErrorsBeyondSetUpCauses(horalith.Errors()), "");
 
     // chronyd holds port 123 of the namespace, so the endpoint sends from another port;
-    // the namespace has no multicast route.
+    // the namespace has no multicast routes.
     const std::vector<std::string> lines = Lines(horalith.Output());
-    ASSERT_EQ(lines.size(), 2 + 3 * kReportLines + 1) << horalith.Output();
+    ASSERT_EQ(lines.size(), 3 + 3 * kReportLines + 1) << horalith.Output();
     EXPECT_EQ(lines[0], kPortInUseLine);
     EXPECT_EQ(lines[1], kNoMulticastLine);
+    EXPECT_EQ(lines[2], kNoMulticastLine6);
     const std::vector<std::string> records = Lines(ReadFile(record));
     ASSERT_EQ(records.size(), 3U);
     for (std::size_t answer = 0; answer < 3; ++answer) {
-        const std::vector<std::string> report = Report(lines, 2 + answer * kReportLines);
+        const std::vector<std::string> report = Report(lines, 3 + answer * kReportLines);
         EXPECT_EQ(report[0].rfind("Msg " + std::to_string(answer) + " ntp.test Mode: 4(server) ", 0), 0U) << report[0];
         EXPECT_EQ(RecordDisagreement(records[answer], report), "");
         const QJsonObject parsed = Parsed(records[answer]);
@@ -162,15 +165,16 @@ TEST(Terminal, ASilentServerEndsTheRunWithStatusOne) {
     EXPECT_EQ(horalith.exitCode, 1) << horalith.Output();
     EXPECT_EQ(ErrorsBeyondSetUpCauses(horalith.Errors()), "");
     const std::vector<std::string> lines = Lines(horalith.Output());
-    ASSERT_EQ(lines.size(), 3U) << horalith.Output();
+    ASSERT_EQ(lines.size(), 4U) << horalith.Output();
     EXPECT_EQ(lines[0], kPortInUseLine);
     EXPECT_EQ(lines[1], kNoMulticastLine);
-    EXPECT_TRUE(std::regex_match(lines[2], std::regex(R"(Summary: sent 2, received 0, answers 0, unanswered 2, )"
+    EXPECT_EQ(lines[2], kNoMulticastLine6);
+    EXPECT_TRUE(std::regex_match(lines[3], std::regex(R"(Summary: sent 2, received 0, answers 0, unanswered 2, )"
                                                       R"(elapsed \d+\.\d{3} s, offset min/mean/max -/-/- s, )"
                                                       R"(delay min/mean/max -/-/- s)")))
-        << lines[2];
+        << lines[3];
     // After the last request the run waits at least a second for late answers.
-    EXPECT_GE(std::stod(Elapsed(lines[2])), 1.0);
+    EXPECT_GE(std::stod(Elapsed(lines[3])), 1.0);
 
     int requests = 0;
     for (Datagram request; server->Receive(request);) {
@@ -191,16 +195,16 @@ TEST(Terminal, ListensUntilASignalAndRecordsWhatArrived) {
         std::ofstream(record) << "{\"earlier\":true}\n";
 
         ChildProcess horalith(ns.Inside(Horalith({"-t", "-r", record})), ErrorOutput::Apart);
-        // Port 123 is free in the namespace: the missing multicast route is the only set-up line.
-        ASSERT_TRUE(WaitForLines(horalith, 1)) << horalith.Errors();
+        // Port 123 is free in the namespace: the missing multicast routes give the only set-up lines.
+        ASSERT_TRUE(WaitForLines(horalith, 2)) << horalith.Errors();
         {
             ScopedNamespaceEntry inside(ns);
             ASSERT_TRUE(inside.Entered());
             UdpPeer peer("127.0.0.3");
             ASSERT_TRUE(peer.SendTo(Datagram(5, 'x'), "127.0.0.1", 123));
-            ASSERT_TRUE(WaitForLines(horalith, 2)) << horalith.Output();
+            ASSERT_TRUE(WaitForLines(horalith, 3)) << horalith.Output();
             ASSERT_TRUE(peer.SendTo(NtpBroadcast(), "127.0.0.1", 123));
-            ASSERT_TRUE(WaitForLines(horalith, 2 + kReportLines)) << horalith.Output();
+            ASSERT_TRUE(WaitForLines(horalith, 3 + kReportLines)) << horalith.Output();
         }
         horalith.Signal(signal);
         ASSERT_TRUE(horalith.WaitForExit(kLinesTimeoutMs));
@@ -208,10 +212,11 @@ TEST(Terminal, ListensUntilASignalAndRecordsWhatArrived) {
         EXPECT_EQ(ErrorsBeyondSetUpCauses(horalith.Errors()), "");
 
         const std::vector<std::string> lines = Lines(horalith.Output());
-        ASSERT_EQ(lines.size(), 2 + kReportLines + 1) << horalith.Output();
+        ASSERT_EQ(lines.size(), 3 + kReportLines + 1) << horalith.Output();
         EXPECT_EQ(lines[0], kNoMulticastLine);
-        EXPECT_EQ(lines[1], kNotNTPLine);
-        const std::vector<std::string> report = Report(lines, 2);
+        EXPECT_EQ(lines[1], kNoMulticastLine6);
+        EXPECT_EQ(lines[2], kNotNTPLine);
+        const std::vector<std::string> report = Report(lines, 3);
         EXPECT_EQ(report[0].rfind("Msg 0 peer.test Mode: 5(broadcast) ", 0), 0U) << report[0];
         EXPECT_EQ(lines.back().rfind("Summary: sent 0, received 1, answers 0, unanswered 0, elapsed ", 0), 0U)
             << lines.back();

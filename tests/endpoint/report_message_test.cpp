@@ -34,7 +34,7 @@ protected:
     void Report(DWORD sender, const NTPPacket& header) {
         unsigned char bytes[sizeof header];
         std::memcpy(bytes, &header, sizeof header);
-        EndpointTestAccess::Deliver(*endpoint, bytes, sizeof bytes, SocketAddress(sender, 123));
+        EndpointTestAccess::Deliver(*endpoint, bytes, sizeof bytes, NetAddress::V4(sender, 123));
     }
 
     ScopedTimeZone utc{"UTC0"};
@@ -82,11 +82,9 @@ TEST_F(ReportMessageTest, ShowsSevenLinesThenCountsAndNumbersEachMessage) {
     EXPECT_EQ(sink.lines, expected);
     EXPECT_EQ(sink.linesAtMessage, std::vector<std::size_t>{7});
     // Both names are resolved side by side, so the resolver may hear of them in either order.
-    std::vector<DWORD> asked = resolver.ReverseLookups();
+    std::vector<std::string> asked = resolver.ReverseLookups();
     std::sort(asked.begin(), asked.end());
-    std::vector<DWORD> expectedAsked = {Address("192.0.2.1"), Address("192.0.2.9")};
-    std::sort(expectedAsked.begin(), expectedAsked.end());
-    EXPECT_EQ(asked, expectedAsked);
+    EXPECT_EQ(asked, (std::vector<std::string>{"192.0.2.1", "192.0.2.9"}));
 
     Report(Address("192.0.2.9"), header);
     EXPECT_EQ(sink.lines[7].rfind("Msg 42 ", 0), 0U);

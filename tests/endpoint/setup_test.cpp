@@ -39,6 +39,27 @@ bool MachineJoinsTheGroup() {
     return joined;
 }
 
+/// Whether it lets a socket join ff02::101 and ff05::101 likewise.
+bool MachineJoinsTheGroups6() {
+    const int fd = socket(AF_INET6, SOCK_DGRAM, 0);
+    bool joined = fd >= 0;
+    for (const char* group : {"ff02::101", "ff05::101"}) {
+        ipv6_mreq membership{};
+        inet_pton(AF_INET6, group, &membership.ipv6mr_multiaddr);
+        joined = joined && setsockopt(fd, IPPROTO_IPV6, IPV6_JOIN_GROUP, &membership, sizeof membership) == 0;
+    }
+    if (fd >= 0) close(fd);
+    return joined;
+}
+
+/// The lines an endpoint's set-up shows on this machine when nothing fails on purpose.
+std::vector<std::string> MachineLines() {
+    std::vector<std::string> lines;
+    if (!MachineJoinsTheGroup()) lines.push_back(kNoMulticastLine);
+    if (!MachineJoinsTheGroups6()) lines.push_back(kNoMulticastLine6);
+    return lines;
+}
+
 TEST(Setup, AFreshEndpointHoldsNoSocket) {
     CNTPSocket endpoint;
     EXPECT_EQ(endpoint.m_hSocket, INVALID_SOCKET);
@@ -57,10 +78,8 @@ TEST(Setup, InitThroughEitherInterfaceOpensTheSocketAndFeedsTheServerSink) {
         EXPECT_EQ(endpoint.CServer::m_pSink, &sink);
         EXPECT_EQ(endpoint.CTimeClient::m_pSink, nullptr);
         EXPECT_NE(BoundPort(endpoint.m_hSocket), 0);
-        // On this machine the group join either works silently or says so once.
-        const std::vector<std::string> expected =
-            MachineJoinsTheGroup() ? std::vector<std::string>{} : std::vector<std::string>{kNoMulticastLine};
-        EXPECT_EQ(sink.lines, expected);
+        // On this machine each family's group join either works silently or says so once.
+        EXPECT_EQ(sink.lines, MachineLines());
     }
 }
 
@@ -80,6 +99,11 @@ TEST(Setup, FailedCallsKeepTheirLinesAndTellTheirCauseOnStderr) {
          "horalith: cannot bind the NTP port: Address already in use\n"},
         {"no route for the group", &FailingSocketCalls::membershipError, ENODEV, {kNoMulticastLine},
          "horalith: cannot join the NTP multicast group 224.0.1.1: No such device\n"},
+        {"IPv6 port in use", &FailingSocketCalls::bind6Error, EADDRINUSE, {kPortInUseLine6},
+         "horalith: cannot bind the NTP port for IPv6: Address already in use\n"},
+        {"no route for the IPv6 groups", &FailingSocketCalls::membership6Error, ENODEV, {kNoMulticastLine6},
+         "horalith: cannot join the NTP multicast group ff02::101: No such device\n"
+         "horalith: cannot join the NTP multicast group ff05::101: No such device\n"},
         {"broadcast refused", &FailingSocketCalls::broadcastError, EACCES, {},
          "horalith: cannot enable broadcast: Permission denied\n"},
         {"send refused", &FailingSocketCalls::sendError, ECONNREFUSED, {},
@@ -102,10 +126,11 @@ TEST(Setup, FailedCallsKeepTheirLinesAndTellTheirCauseOnStderr) {
         const std::string stderrText = testing::internal::GetCapturedStderr();
 
         EXPECT_EQ(stderrText, c.cause);
+        // Beside the lines of the failure, those the machine adds anyway.
         std::vector<std::string> lines = sink.lines;
-        if (c.call != &FailingSocketCalls::membershipError && c.call != &FailingSocketCalls::broadcastError &&
-            !MachineJoinsTheGroup())
-            lines.erase(std::remove(lines.begin(), lines.end(), kNoMulticastLine), lines.end());
+        for (const std::string& machineLine : MachineLines())
+            if (std::count(c.lines.begin(), c.lines.end(), machineLine) == 0)
+                lines.erase(std::remove(lines.begin(), lines.end(), machineLine), lines.end());
         ASSERT_EQ(lines.size(), c.lines.size());
         for (std::size_t i = 0; i < lines.size(); ++i)
             EXPECT_EQ(lines[i].rfind(c.lines[i], 0), 0U) << lines[i];
@@ -172,9 +197,9 @@ TEST(Setup, PortInUseIsTheFirstLineAndTheSocketStillWorks) {
     const Datagram probe = Header(0x1B);
     ASSERT_EQ(endpoint.SendTo(probe.data(), 48, reinterpret_cast<const sockaddr*>(&to), sizeof to), 48);
     Datagram got;
-    sockaddr_in from{};
+    NetAddress from;
     ASSERT_TRUE(server.Receive(got, &from, 2000));
-    ASSERT_TRUE(server.SendTo(Header(0x1C), "127.0.0.1", ntohs(from.sin_port)));
+    ASSERT_TRUE(server.SendTo(Header(0x1C), "127.0.0.1", from.Port()));
     EXPECT_TRUE(StepUntil(endpoint, [&sink] { return sink.messages == 1; }));
 }
 
@@ -209,18 +234,23 @@ std::vector<std::string> InEmptyNetwork(const std::function<void(RecordingSink&)
     return lines;
 }
 
-TEST(Setup, WithoutAMulticastRouteTheJoinFailureIsShownOnceAfterAnyPortLine) {
+TEST(Setup, WithoutMulticastRoutesEachFamilysJoinFailureIsShownOnceAfterItsPortLine) {
     struct Case {
-        bool portHeld;
+        const char* held;  ///< who holds port 123, if anyone
         std::vector<std::string> lines;
     };
-    for (const Case& c : {Case{false, {kNoMulticastLine}}, Case{true, {kPortInUseLine, kNoMulticastLine}}}) {
-        SCOPED_TRACE(c.portHeld ? "port 123 held" : "port 123 free");
+    const Case cases[] = {
+        {nullptr, {kNoMulticastLine, kNoMulticastLine6}},
+        {"0.0.0.0", {kPortInUseLine, kNoMulticastLine, kNoMulticastLine6}},
+        {"::", {kNoMulticastLine, kPortInUseLine6, kNoMulticastLine6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held != nullptr ? c.held : "port 123 free");
         bool ran = false;
         const auto lines = InEmptyNetwork(
             [&c](RecordingSink& sink) {
                 std::unique_ptr<UdpPeer> holder;
-                if (c.portHeld) holder = std::make_unique<UdpPeer>("0.0.0.0", 123);
+                if (c.held != nullptr) holder = std::make_unique<UdpPeer>(c.held, 123);
                 FakeResolver resolver;
                 CNTPSocket endpoint(TestOptions(resolver, 123));
                 endpoint.Init(&sink);

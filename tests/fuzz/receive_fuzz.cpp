@@ -36,12 +36,12 @@ public:
         name = "fuzzhost";
         return true;
     }
-    bool HostByName(const std::string&, DWORD& address) override {
-        address = kOwnAddress;
+    bool HostByName(const std::string&, int, std::vector<NetAddress>& addresses) override {
+        addresses = {NetAddress::V4(kOwnAddress)};
         return true;
     }
-    bool HostByAddr(DWORD address, std::string& name) override {
-        const unsigned last = ntohl(address) & 0xFF;
+    bool HostByAddr(const NetAddress& address, std::string& name) override {
+        const unsigned last = ntohl(address.V4Address()) & 0xFF;
         // One address in sixteen answers after the wait is over, one more takes a while.
         if (last % 16 == 15) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         if (last % 16 == 14) std::this_thread::sleep_for(std::chrono::microseconds(300));
@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     unsigned char* datagram = static_cast<unsigned char*>(std::malloc(length == 0 ? 1 : length));
     if (length > 0) std::memcpy(datagram, data + 1, length);
 
-    const sockaddr_in from = SocketAddress(SenderFor(data[0]), 123);
+    const NetAddress from = NetAddress::V4(SenderFor(data[0]), 123);
 
     target.sink.Reset();
     // The top bit of byte 0 says whether the kernel stamped the arrival.

@@ -16,9 +16,9 @@ namespace {
 
 using namespace std::chrono;
 
-std::vector<DWORD> CachedAddresses(const dnscache& cache) {
-    std::vector<DWORD> addresses;
-    for (const CDNSStruct& entry : cache.Entries()) addresses.push_back(entry.m_dwAddress);
+std::vector<std::string> CachedAddresses(const dnscache& cache) {
+    std::vector<std::string> addresses;
+    for (const CDNSStruct& entry : cache.Entries()) addresses.push_back(entry.m_address.Text());
     return addresses;
 }
 
@@ -30,7 +30,7 @@ TEST(dnscache, ResolvesOnceAndRemembersTheName) {
 
     EXPECT_EQ(cache.Lookup("192.0.2.7"), "ntp.example");
     EXPECT_EQ(cache.Lookup("192.0.2.7"), "ntp.example");
-    EXPECT_EQ(resolver.ReverseLookups(), std::vector<DWORD>{Address("192.0.2.7")});
+    EXPECT_EQ(resolver.ReverseLookups(), std::vector<std::string>{"192.0.2.7"});
 }
 
 TEST(dnscache, RemembersAFailureAsTheDottedText) {
@@ -50,7 +50,7 @@ TEST(dnscache, HoldsOneEntryPerAddressMostRecentlyUsedFirst) {
         cache.Lookup(address);
 
     EXPECT_EQ(CachedAddresses(cache),
-              (std::vector<DWORD>{Address("10.0.0.1"), Address("10.0.0.2"), Address("10.0.0.3")}));
+              (std::vector<std::string>{"10.0.0.1", "10.0.0.2", "10.0.0.3"}));
     EXPECT_EQ(cache.Entries().front().m_strHostName, "10.0.0.1");
     EXPECT_EQ(std::next(cache.Entries().begin())->m_strHostName, "two");
     EXPECT_EQ(resolver.ReverseLookups().size(), 3U);
@@ -96,7 +96,7 @@ TEST(dnscache, WhenFullForgetsTheLeastRecentlyUsedAddress) {
     EXPECT_EQ(resolver.ReverseLookups().size(), kCapacity + 1) << "0 was kept";
     cache.Lookup(dotted(1));
     EXPECT_EQ(resolver.ReverseLookups().size(), kCapacity + 2) << "1 was forgotten and is asked for again";
-    EXPECT_EQ(resolver.ReverseLookups().back(), htonl(0x0A000001U));
+    EXPECT_EQ(resolver.ReverseLookups().back(), "10.0.0.1");
 }
 
 /// Resident memory of this process in kB.
@@ -114,8 +114,8 @@ long ResidentKilobytes() {
 class CountingResolver : public Resolver {
 public:
     bool HostName(std::string&) override { return false; }
-    bool HostByName(const std::string&, DWORD&) override { return false; }
-    bool HostByAddr(DWORD, std::string&) override {
+    bool HostByName(const std::string&, int, std::vector<NetAddress>&) override { return false; }
+    bool HostByAddr(const NetAddress&, std::string&) override {
         ++lookups;
         return false;
     }

@@ -18,8 +18,8 @@ namespace {
 
 class MapLookup : public NameLookup {
 public:
-    std::string Lookup(DWORD address) override {
-        const std::string dotted = DottedAddress(address);
+    std::string Lookup(const NetAddress& address) override {
+        const std::string dotted = address.Text();
         const auto found = names.find(dotted);
         return found == names.end() ? dotted : found->second;
     }
@@ -74,7 +74,7 @@ TEST(MessageValues, AgreeWithTheReportLines) {
     for (const ValuesCase& c : cases) {
         NTPPacket header = Answer();
         c.change(header);
-        const ReportLines lines = FormatReport(1, Address("192.0.2.9"), header, t4, lookup);
+        const ReportLines lines = FormatReport(1, NetAddress::V4(Address("192.0.2.9")), header, t4, lookup);
         const OffsetAndDelay values = ComputeOffsetAndDelay(header, t4);
         char last[128];
         std::snprintf(last, sizeof last, "Offset=%.3f,Roundtrip delay=%.4f", values.offset, values.delay);

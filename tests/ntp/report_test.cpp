@@ -22,8 +22,8 @@ namespace {
 /// Answers from a table and records what it was asked, in order.
 class RecordingLookup : public NameLookup {
 public:
-    std::string Lookup(DWORD address) override {
-        const std::string dotted = DottedAddress(address);
+    std::string Lookup(const NetAddress& address) override {
+        const std::string dotted = address.Text();
         asked.push_back(dotted);
         const auto found = names.find(dotted);
         return found == names.end() ? dotted : found->second;
@@ -56,7 +56,7 @@ NTPPacket ServerHeader() {
 class ReportTest : public ::testing::Test {
 protected:
     ReportLines Report(const NTPPacket& header, const char* sender = "192.0.2.9") {
-        return FormatReport(7, Address(sender), header, CNTPClock(m_clock).Now(), lookup);
+        return FormatReport(7, NetAddress::V4(Address(sender)), header, CNTPClock(m_clock).Now(), lookup);
     }
 
     ScopedTimeZone m_utc{"UTC0"};
@@ -105,7 +105,7 @@ TEST_F(ReportTest, OffsetAndDelayOfSmallTimestamps) {
     h.originate = Wire(100, 0);
     h.receive = Wire(101, 0);
     h.transmit = Wire(102, 0);
-    const ReportLines lines = FormatReport(0, Address("192.0.2.9"), h, CNTPTime(104, 0), lookup);
+    const ReportLines lines = FormatReport(0, NetAddress::V4(Address("192.0.2.9")), h, CNTPTime(104, 0), lookup);
     EXPECT_EQ(lines[5], "Sys=Invalid");
     EXPECT_EQ(lines[6], "Offset=-0.500,Roundtrip delay=3.0000");
 }
@@ -162,7 +162,7 @@ TEST_F(ReportTest, TimestampsOnBothSidesOfThe2036Wrap) {
         h.receive = Wire(c.receive.seconds, c.receive.fraction);
         h.transmit = Wire(c.transmit.seconds, c.transmit.fraction);
         FakeClock clock(c.year, c.month, c.day, c.hour, c.minute, c.second, c.millisecond);
-        const ReportLines lines = FormatReport(7, Address("192.0.2.9"), h, CNTPClock(clock).NowUnwrapped(), lookup);
+        const ReportLines lines = FormatReport(7, NetAddress::V4(Address("192.0.2.9")), h, CNTPClock(clock).NowUnwrapped(), lookup);
         EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), c.lines) << c.what;
     }
 }

@@ -39,13 +39,14 @@ TEST(ReplyBatch, SendsInOrderAndPassesOverARefusedDatagram) {
     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
 
     ReplyBatch batch(3, 4);
-    const sockaddr_in to[] = {SocketAddress("127.0.0.3", first.Port()), SocketAddress("127.0.0.4", refused.Port()),
-                              SocketAddress("127.0.0.5", last.Port())};
+    const NetAddress to[] = {NetAddress(SocketAddress("127.0.0.3", first.Port())),
+                             NetAddress(SocketAddress("127.0.0.4", refused.Port())),
+                             NetAddress(SocketAddress("127.0.0.5", last.Port()))};
     for (int i = 0; i < 3; ++i) {
         const unsigned char data[4] = {'R', 'E', 'P', static_cast<unsigned char>('0' + i)};
-        EXPECT_TRUE(batch.Add(data, to[i], sizeof to[i]));
+        EXPECT_TRUE(batch.Add(data, to[i]));
     }
-    EXPECT_FALSE(batch.Add("FULL", to[0], sizeof to[0]));
+    EXPECT_FALSE(batch.Add("FULL", to[0]));
 
     RefusingOne calls(inet_addr("127.0.0.4"));
     int failures = 0;

@@ -111,7 +111,7 @@ protected:
     FakeResolver resolver;
     RecordingSink sink;
     std::unique_ptr<CNTPSocket> endpoint;
-    const sockaddr_in sender = SocketAddress("192.0.2.9", 123);
+    const NetAddress sender = NetAddress::V4(Address("192.0.2.9"), 123);
     const timespec arrival{1268641845, 500000000};  // 2010-03-15 08:30:45.500 UTC
 };
 

@@ -7,13 +7,12 @@
 struct EndpointTestAccess {
     /// Hands `length` bytes from `from` to the engine as if it had just read them, stamped
     /// with `arrival` by the kernel or not, then reports what it handed on.
-    static void Deliver(CNTPSocket& endpoint, const unsigned char* data, int length, const sockaddr_in& from,
+    static void Deliver(CNTPSocket& endpoint, const unsigned char* data, int length, const NetAddress& from,
                         const timespec* arrival = nullptr) {
         ReceivedDatagram d;
         d.data = data;
         d.length = length;
         d.from = from;
-        d.fromLength = sizeof from;
         if (arrival != nullptr) {
             d.stamped = true;
             d.arrival = *arrival;

@@ -17,12 +17,14 @@ bool Fail(int error) {
 }  // namespace
 
 int FailingSocketCalls::Bind(int fd, const sockaddr* address, socklen_t length) {
-    return Fail(bindError) ? -1 : SocketCalls::Bind(fd, address, length);
+    const int error = address->sa_family == AF_INET6 ? bind6Error : bindError;
+    return Fail(error) ? -1 : SocketCalls::Bind(fd, address, length);
 }
 
 int FailingSocketCalls::SetSockOpt(int fd, int level, int name, const void* value, socklen_t length) {
     if (level == SOL_SOCKET && name == SO_BROADCAST && Fail(broadcastError)) return -1;
     if (level == IPPROTO_IP && name == IP_ADD_MEMBERSHIP && Fail(membershipError)) return -1;
+    if (level == IPPROTO_IPV6 && name == IPV6_JOIN_GROUP && Fail(membership6Error)) return -1;
     return SocketCalls::SetSockOpt(fd, level, name, value, length);
 }
 

@@ -12,8 +12,10 @@ public:
     int SendMany(int fd, mmsghdr* messages, unsigned count, int flags) override;
 
     /// 0: the call is made for real; otherwise it fails with this errno.
-    int bindError = 0;
+    int bindError = 0;   ///< binding an IPv4 socket
+    int bind6Error = 0;  ///< binding an IPv6 socket
     int broadcastError = 0;
-    int membershipError = 0;
+    int membershipError = 0;   ///< joining an IPv4 group
+    int membership6Error = 0;  ///< joining an IPv6 group
     int sendError = 0;
 };

@@ -9,6 +9,12 @@ DWORD Address(const char* dotted) {
     return in.s_addr;
 }
 
+NetAddress Net(const std::string& text) {
+    NetAddress address;
+    NetAddress::Parse(text, address);
+    return address;
+}
+
 FakeResolver::FakeResolver() = default;
 
 FakeResolver::~FakeResolver() {
@@ -33,34 +39,37 @@ std::unique_lock<std::mutex> FakeResolver::Enter() {
     return lock;
 }
 
-bool FakeResolver::HostByName(const std::string& name, DWORD& address) {
+bool FakeResolver::HostByName(const std::string& name, int family, std::vector<NetAddress>& addresses) {
     std::unique_lock<std::mutex> lock = Enter();
     ++m_forwardLookups;
+    addresses.clear();
     const auto found = m_addresses.find(name);
-    if (found != m_addresses.end()) address = found->second;
+    if (found != m_addresses.end())
+        for (const NetAddress& address : found->second)
+            if (family == AF_UNSPEC || address.Family() == family) addresses.push_back(address);
     --m_inside;
     m_changed.notify_all();
-    return found != m_addresses.end();
+    return !addresses.empty();
 }
 
-bool FakeResolver::HostByAddr(DWORD address, std::string& name) {
+bool FakeResolver::HostByAddr(const NetAddress& address, std::string& name) {
     std::unique_lock<std::mutex> lock = Enter();
-    m_reverseLookups.push_back(address);
-    const auto found = m_names.find(address);
+    m_reverseLookups.push_back(address.Text());
+    const auto found = m_names.find(address.Text());
     if (found != m_names.end()) name = found->second;
     --m_inside;
     m_changed.notify_all();
     return found != m_names.end();
 }
 
-void FakeResolver::AddName(const std::string& dotted, const std::string& name) {
+void FakeResolver::AddName(const std::string& address, const std::string& name) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_names[Address(dotted.c_str())] = name;
+    m_names[Net(address).Text()] = name;
 }
 
-void FakeResolver::AddAddress(const std::string& name, const std::string& dotted) {
+void FakeResolver::AddAddress(const std::string& name, const std::string& address) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_addresses[name] = Address(dotted.c_str());
+    m_addresses[name].push_back(Net(address));
 }
 
 void FakeResolver::SetSilent(bool silent) {
@@ -69,7 +78,7 @@ void FakeResolver::SetSilent(bool silent) {
     m_changed.notify_all();
 }
 
-std::vector<DWORD> FakeResolver::ReverseLookups() const {
+std::vector<std::string> FakeResolver::ReverseLookups() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_reverseLookups;
 }

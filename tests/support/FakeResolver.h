@@ -20,19 +20,20 @@ public:
     ~FakeResolver() override;
 
     bool HostName(std::string& name) override;
-    bool HostByName(const std::string& name, DWORD& address) override;
-    bool HostByAddr(DWORD address, std::string& name) override;
+    bool HostByName(const std::string& name, int family, std::vector<NetAddress>& addresses) override;
+    bool HostByAddr(const NetAddress& address, std::string& name) override;
 
-    /// Names `dotted` as `name` for reverse lookups.
-    void AddName(const std::string& dotted, const std::string& name);
-    /// Makes forward lookups of `name` answer `dotted`.
-    void AddAddress(const std::string& name, const std::string& dotted);
+    /// Names `address` (its text) as `name` for reverse lookups.
+    void AddName(const std::string& address, const std::string& name);
+    /// Makes forward lookups of `name` answer `address` (IPv4 or IPv6 text), after those
+    /// added before.
+    void AddAddress(const std::string& name, const std::string& address);
     /// While silent, forward and reverse lookups do not return, like a resolver whose
     /// server never answers; turning it off lets the waiting ones answer.
     void SetSilent(bool silent);
 
-    /// Addresses asked for in reverse lookups, in the order asked.
-    std::vector<DWORD> ReverseLookups() const;
+    /// Addresses asked for in reverse lookups, as text, in the order asked.
+    std::vector<std::string> ReverseLookups() const;
     int ForwardLookups() const;
 
     std::string hostName = "testhost";
@@ -51,10 +52,12 @@ private:
     bool m_silent = false;
     int m_inside = 0;
     int m_forwardLookups = 0;
-    std::vector<DWORD> m_reverseLookups;
-    std::map<std::string, DWORD> m_addresses;
-    std::map<DWORD, std::string> m_names;
+    std::vector<std::string> m_reverseLookups;
+    std::map<std::string, std::vector<NetAddress>> m_addresses;
+    std::map<std::string, std::string> m_names;  ///< by address text
 };
 
 /// An IPv4 address in network byte order from its dotted text.
 DWORD Address(const char* dotted);
+/// An address from its text, IPv4 or IPv6; none for other text.
+NetAddress Net(const std::string& text);

@@ -9,10 +9,25 @@
 #include <cerrno>
 #include <cstring>
 
+namespace {
+
+/// `address` and `port` as a socket address of the address's family.
+NetAddress At(const std::string& address, unsigned short port) {
+    NetAddress at;
+    NetAddress::Parse(address, at);
+    at.SetPort(port);
+    return at;
+}
+
+}  // namespace
+
 UdpPeer::UdpPeer(const std::string& address, unsigned short port) {
-    m_fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in local = SocketAddress(address.c_str(), port);
-    m_bound = m_fd >= 0 && bind(m_fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
+    const NetAddress local = At(address, port);
+    m_fd = socket(local.IsV6() ? AF_INET6 : AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    // An IPv6 peer stands for an IPv6 host only, whatever port it takes.
+    const int on = 1;
+    if (local.IsV6()) setsockopt(m_fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
+    m_bound = m_fd >= 0 && bind(m_fd, local.Sockaddr(), local.Length()) == 0;
     if (!m_bound) error = "bind " + address + ":" + std::to_string(port) + ": " + std::strerror(errno);
 }
 
@@ -31,19 +46,21 @@ Datagram NtpBroadcast() {
 unsigned short UdpPeer::Port() const { return BoundPort(m_fd); }
 
 bool UdpPeer::SendTo(const Datagram& datagram, const std::string& address, unsigned short port) {
-    const sockaddr_in to = SocketAddress(address.c_str(), port);
-    return sendto(m_fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) ==
+    const NetAddress to = At(address, port);
+    return sendto(m_fd, datagram.data(), datagram.size(), 0, to.Sockaddr(), to.Length()) ==
            static_cast<ssize_t>(datagram.size());
 }
 
-bool UdpPeer::Receive(Datagram& datagram, sockaddr_in* from, int timeoutMs) {
+bool UdpPeer::Receive(Datagram& datagram, NetAddress* from, int timeoutMs) {
     pollfd p{m_fd, POLLIN, 0};
     if (poll(&p, 1, timeoutMs) != 1) return false;
     datagram.resize(65536);
-    socklen_t length = sizeof(sockaddr_in);
-    const ssize_t got = recvfrom(m_fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(from),
-                                 from != nullptr ? &length : nullptr);
+    sockaddr_in6 room{};
+    socklen_t length = sizeof room;
+    const ssize_t got =
+        recvfrom(m_fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&room), &length);
     if (got < 0) return false;
     datagram.resize(static_cast<std::size_t>(got));
+    if (from != nullptr) NetAddress::FromSockaddr(reinterpret_cast<const sockaddr*>(&room), length, *from);
     return true;
 }

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-/// A plain UDP socket standing for another host: bound to a loopback address of its own,
-/// it sends crafted datagrams and collects what comes back.
+/// A plain UDP socket standing for another host: bound to a loopback address of its own
+/// (IPv4 or IPv6), it sends crafted datagrams and collects what comes back.
 
 #include <netinet/in.h>
 
 #include "platform/AddressText.h"
+#include "platform/NetAddress.h"
 
 #include <string>
 #include <vector>
@@ -29,7 +30,7 @@ public:
 
     bool SendTo(const Datagram& datagram, const std::string& address, unsigned short port);
     /// Waits up to `timeoutMs` for one datagram; false when none came.
-    bool Receive(Datagram& datagram, sockaddr_in* from = nullptr, int timeoutMs = 0);
+    bool Receive(Datagram& datagram, NetAddress* from = nullptr, int timeoutMs = 0);
 
 private:
     int m_fd = -1;
