@@ -35,11 +35,13 @@ Engine::Engine(CAsyncSocket& socket, CAsyncSocket& socket6, const EndpointOption
     m_handled.reserve(kReceiveBatch);
 }
 
-void Engine::PostQuery(std::string server) { Post(Order{Order::Kind::Query, std::move(server), 0}); }
+void Engine::PostQuery(std::string server, int index) {
+    Post(Order{Order::Kind::Query, std::move(server), index, 0, 0});
+}
 
-void Engine::PostBeginRun(UINT delayMs) { Post(Order{Order::Kind::BeginRun, {}, delayMs}); }
+void Engine::PostBeginRun(UINT delayMs, unsigned run) { Post(Order{Order::Kind::BeginRun, {}, -1, delayMs, run}); }
 
-void Engine::PostStopRun() { Post(Order{Order::Kind::StopRun, {}, 0}); }
+void Engine::PostStopRun() { Post(Order{Order::Kind::StopRun, {}, -1, 0, 0}); }
 
 void Engine::Post(Order order) {
     {
@@ -83,10 +85,11 @@ void Engine::CarryOutOrders() {
     for (const Order& order : m_carrying) {
         switch (order.kind) {
             case Order::Kind::Query:
-                if (m_requests.Query(order.server) == RequestSender::Outcome::NoAddress) ShowLines(kNoAddressLine, 1);
+                if (m_requests.Query(order.server, order.index) == RequestSender::Outcome::NoAddress)
+                    ShowLines(kNoAddressLine, 1);
                 break;
             case Order::Kind::BeginRun:
-                m_requests.BeginRun(order.delayMs);
+                m_requests.BeginRun(order.delayMs, order.run);
                 break;
             case Order::Kind::StopRun:
                 m_requests.StopRun();
@@ -148,6 +151,10 @@ void Engine::Handle(CAsyncSocket& socket, const std::vector<ReceivedDatagram>& d
         event.header = ReadPacket(d.data);
         event.t4 = ClockReading(event.arrival);
         event.namesBy = readAtMonotonic + m_options.nameWait;
+        if (Mode(event.header.li_vn_mode) == kModeServer) {
+            event.run = m_requests.Run();
+            event.server = m_requests.Answered(d.from, event.header.originate);
+        }
         // The transmit time is filled in when the batch leaves.
         if (handling == Handling::Answer)
             m_replies.Add(BuildReply(event.t4, CNTPTime(), event.header).data(), d.from);

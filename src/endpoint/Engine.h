@@ -36,10 +36,11 @@ public:
     Engine(CAsyncSocket& socket, CAsyncSocket& socket6, const EndpointOptions& options, OwnAddress& own,
            ReportQueue& queue);
 
-    /// From any thread: a request to `server`, the start and the end of a run. The
-    /// engine's thread carries them out in the order asked.
-    void PostQuery(std::string server);
-    void PostBeginRun(UINT delayMs);
+    /// From any thread: a request to `server` for server `index` of the run (-1: none), the
+    /// start of run number `run` and the end of a run. The engine's thread carries them out
+    /// in the order asked.
+    void PostQuery(std::string server, int index);
+    void PostBeginRun(UINT delayMs, unsigned run);
     void PostStopRun();
     /// From any thread: RunOnce returns false from now on.
     void Stop();
@@ -60,7 +61,9 @@ private:
     struct Order {
         enum class Kind { Query, BeginRun, StopRun } kind;
         std::string server;
+        int index = -1;
         UINT delayMs = 0;
+        unsigned run = 0;
     };
 
     void Post(Order order);

@@ -27,6 +27,8 @@ struct EngineEvent {
     timespec arrival{};          ///< NotNTP, Message: UTC arrival
     CNTPTime t4;                 ///< Message: the arrival as the local clock reading T4
     NTPPacket header{};          ///< Message: the header as received
+    unsigned run = 0;            ///< Message: the run whose request it answers, with `server`
+    int server = -1;             ///< Message: the index of that request's server in the run; -1: none
     /// Message: how long the report may wait for its names (its arrival plus the name wait).
     std::chrono::steady_clock::time_point namesBy{};
     std::uint64_t datagrams = 0;  ///< LeftOut: how many

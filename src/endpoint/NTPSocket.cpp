@@ -33,7 +33,7 @@ CNTPSocket::CNTPSocket(const EndpointOptions& options)
       m_own(*options.resolver, options.probeAddress, options.probeAddress6, options.nameWait, options.localAddress,
             options.localAddress6),
       m_queue(options.reportQueueCapacity),
-      m_report(m_queue, *options.resolver, options.nameCacheCapacity),
+      m_report(m_queue, *options.resolver, options.nameCacheCapacity, m_given),
       m_engine(*this, m_socket6, m_options, m_own, m_queue) {
     m_strName = "NTP Server";
 }
@@ -71,13 +71,19 @@ void CNTPSocket::RunOnce(int timeoutMs) {
 
 void CNTPSocket::OnReceive(int) { m_engine.Receive(*this); }
 
-bool CNTPSocket::Query(const char* server) {
+bool CNTPSocket::Query(const char* server) { return Query(std::string(server), -1); }
+
+bool CNTPSocket::Query(const std::string& server, int index) {
     if (m_hSocket == INVALID_SOCKET) return false;
-    m_engine.PostQuery(server);
+    m_engine.PostQuery(server, index);
     return true;
 }
 
-void CNTPSocket::BeginRun(UINT delayMs) { m_engine.PostBeginRun(delayMs); }
+unsigned CNTPSocket::BeginRun(UINT delayMs) {
+    const unsigned run = m_given.Begin();
+    m_engine.PostBeginRun(delayMs, run);
+    return run;
+}
 
 void CNTPSocket::StopRun() { m_engine.PostStopRun(); }
 

@@ -3,10 +3,13 @@
 /// The NTP endpoint: the one UDP socket on port 123 that queries servers, answers
 /// clients and symmetric-active peers, and reports every NTP message it hears.
 
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "endpoint/Engine.h"
 #include "endpoint/EndpointOptions.h"
+#include "endpoint/GivenServers.h"
 #include "endpoint/Lines.h"
 #include "endpoint/OwnAddress.h"
 #include "endpoint/ReportQueue.h"
@@ -44,10 +47,17 @@ public:
     /// worker first; when it does not resolve, or takes longer than the run's patience,
     /// "Couldn't determine address" is shown. False when there is no socket to send from.
     bool Query(const char* server) override;
+    /// The same for server `index` of the current run: an answer that matches the request
+    /// is reported with the run's number, the index and the server as named by NameServers.
+    bool Query(const std::string& server, int index);
 
-    /// Starts a run of requests one `delayMs` apart: names resolved before are forgotten,
-    /// and a request waits for its server's name one delay, at least kMinQueryPatienceMs.
-    void BeginRun(UINT delayMs);
+    /// Starts a run of requests one `delayMs` apart: names resolved before and the
+    /// requests of earlier runs are forgotten, and a request waits for its server's name one
+    /// delay, at least kMinQueryPatienceMs. The run's number.
+    unsigned BeginRun(UINT delayMs);
+    /// Names the servers of run `run` as the user gave them, by index; before their
+    /// requests go out.
+    void NameServers(unsigned run, std::vector<std::string> given) { m_given.Name(run, std::move(given)); }
     /// Drops the requests still waiting for their server's name.
     void StopRun();
     /// `sink` (not owned) is told everything the report tells the main sink but the set-up
@@ -57,6 +67,8 @@ public:
     /// received or reported afterwards.
     void Shutdown();
 
+    /// The resolver the endpoint looks names up with.
+    Resolver& NameResolver() const { return *m_options.resolver; }
     /// The machine's own IPv4 address, as OwnAddress::Find gives it.
     DWORD GetLocalAddress() { return m_own.Find(); }
     /// Without threads: lets the engine wait up to `timeoutMs` for something to do and do
@@ -74,6 +86,7 @@ private:
     /// The IPv6 socket beside this one, the IPv4 socket.
     CAsyncSocket m_socket6;
     OwnAddress m_own;
+    GivenServers m_given;
     ReportQueue m_queue;
     ReportStage m_report;
     Engine m_engine;

@@ -25,8 +25,9 @@ private:
 
 }  // namespace
 
-ReportStage::ReportStage(ReportQueue& queue, Resolver& resolver, std::size_t cacheCapacity)
-    : m_queue(queue), m_cache(resolver, cacheCapacity) {
+ReportStage::ReportStage(ReportQueue& queue, Resolver& resolver, std::size_t cacheCapacity,
+                         const GivenServers& servers)
+    : m_queue(queue), m_cache(resolver, cacheCapacity), m_servers(servers) {
     m_taken.reserve(kReportTake);
 }
 
@@ -98,6 +99,11 @@ void ReportStage::DeliverMessage(const EngineEvent& event) {
     NamesUntil names(m_cache, event.namesBy);
     message.referenceName = ReferenceName(event.header, names);
     message.senderName = names.Lookup(event.from);
+    // An answer to a run that has been followed by another answers none of the current one.
+    if (m_servers.Given(event.run, event.server, message.request.given)) {
+        message.request.run = event.run;
+        message.request.server = event.server;
+    }
     message.lines = FormatReport(message.number, message.senderName, message.referenceName, message.header,
                                  message.t4, message.figures);
     for (dInterface* sink : m_sinks) sink->MessageReceived(message);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "endpoint/EngineEvent.h"
+#include "endpoint/GivenServers.h"
 #include "endpoint/ReportQueue.h"
 #include "endpoint/dInterface.h"
 #include "names/dnscache.h"
@@ -18,8 +19,8 @@ constexpr std::size_t kReportTake = 1024;
 class ReportStage {
 public:
     /// Reports what `queue` holds, naming addresses through a cache of `cacheCapacity`
-    /// names resolved by `resolver`.
-    ReportStage(ReportQueue& queue, Resolver& resolver, std::size_t cacheCapacity);
+    /// names resolved by `resolver` and the servers of runs as `servers` has them.
+    ReportStage(ReportQueue& queue, Resolver& resolver, std::size_t cacheCapacity, const GivenServers& servers);
 
     /// Adds a reader, after the others or before them all; before the endpoint starts.
     void AddSink(dInterface* sink, bool first = false) {
@@ -41,6 +42,7 @@ private:
 
     ReportQueue& m_queue;
     dnscache m_cache;
+    const GivenServers& m_servers;
     std::vector<dInterface*> m_sinks;
     std::vector<EngineEvent> m_taken;
     std::atomic<bool> m_stopped{false};

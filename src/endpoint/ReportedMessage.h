@@ -13,6 +13,14 @@
 #include "platform/NetAddress.h"
 #include "time/NTPTime.h"
 
+/// The request of a query run that a message answers: it came from the address the
+/// request went to and echoes its transmit timestamp.
+struct AnsweredRequest {
+    unsigned run = 0;   ///< the run's number
+    int server = -1;    ///< the index of the request's server in the run; -1: the message answers none
+    std::string given;  ///< that server as the user gave it
+};
+
 /// One reported NTP message, with its names and figures worked out once and its lines.
 struct ReportedMessage {
     int number = 0;         ///< the message number its first line shows
@@ -26,6 +34,7 @@ struct ReportedMessage {
     CNTPTime t4;          ///< the local clock at arrival
     OffsetAndDelay figures{};
     ReportLines lines;
+    AnsweredRequest request;
 };
 
 /// A datagram shown as "Non NTP data received".

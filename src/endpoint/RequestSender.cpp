@@ -2,6 +2,8 @@
 #include "RequestSender.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 #include "ntp/NTPPacket.h"
 #include "time/NTPClock.h"
@@ -16,22 +18,25 @@ RequestSender::RequestSender(CAsyncSocket& socket, CAsyncSocket& socket6, System
                              SendFailures& failures)
     : m_socket(socket), m_socket6(socket6), m_clock(clock), m_failures(failures), m_names(resolver) {}
 
-RequestSender::Outcome RequestSender::Query(const std::string& server) {
+RequestSender::Outcome RequestSender::Query(const std::string& server, int index) {
     NetAddress address;
-    if (NetAddress::Parse(server, address)) return SendRequest(address) ? Outcome::Sent : Outcome::NotSent;
+    if (NetAddress::Parse(server, address)) return SendRequest(address, index) ? Outcome::Sent : Outcome::NotSent;
     const auto known = m_runAddresses.find(server);
-    if (known != m_runAddresses.end()) return SendRequest(known->second) ? Outcome::Sent : Outcome::NotSent;
+    if (known != m_runAddresses.end()) return SendRequest(known->second, index) ? Outcome::Sent : Outcome::NotSent;
 
     // Every worker busy with names that do not come: this one cannot even be asked for.
     if (!m_names.Start(server)) return Outcome::NoAddress;
-    m_waiting.push_back(WaitingQuery{server, std::chrono::steady_clock::now() + m_patienceLength});
+    m_waiting.push_back(WaitingQuery{server, index, std::chrono::steady_clock::now() + m_patienceLength});
     ArmPatience();
     return Outcome::Waiting;
 }
 
-void RequestSender::BeginRun(UINT delayMs) {
+void RequestSender::BeginRun(UINT delayMs, unsigned run) {
     // A name is trusted for one run only; the next run asks the resolver again.
     m_runAddresses.clear();
+    // A late answer to an earlier run answers none of this one's requests.
+    m_sent.Clear();
+    m_run = run;
     m_patienceLength = std::chrono::milliseconds(std::max<UINT>(delayMs, kMinQueryPatienceMs));
 }
 
@@ -40,7 +45,7 @@ void RequestSender::StopRun() {
     ArmPatience();
 }
 
-bool RequestSender::SendRequest(NetAddress address) {
+bool RequestSender::SendRequest(NetAddress address, int index) {
     address.SetPort(kNTPPort);
     CAsyncSocket& socket = address.IsV6() ? m_socket6 : m_socket;
     // The clock is read just before sending, so the request's timestamp says when it
@@ -49,6 +54,11 @@ bool RequestSender::SendRequest(NetAddress address) {
     const NTPBuffer packet = BuildClientRequest(clock.Now());
     if (socket.SendTo(packet.data(), kNTPHeaderLength, address.Sockaddr(), address.Length()) == kNTPHeaderLength) {
         m_failures.Succeeded();
+        if (index >= 0) {
+            NTPTimestamp transmit;
+            std::memcpy(&transmit, packet.data() + offsetof(NTPPacket, transmit), sizeof transmit);
+            m_sent.Remember(address, transmit, index);
+        }
         return true;
     }
     m_failures.Failed("cannot send a request", socket.m_hSocket != INVALID_SOCKET);
@@ -67,7 +77,7 @@ int RequestSender::OnNamesResolved() {
                 continue;
             }
             if (result.found)
-                SendRequest(result.addresses.front());
+                SendRequest(result.addresses.front(), waiting->index);
             else
                 ++failed;
             waiting = m_waiting.erase(waiting);

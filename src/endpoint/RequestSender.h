@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "endpoint/SendFailures.h"
+#include "endpoint/SentRequests.h"
 #include "names/HostLookups.h"
 #include "platform/AsyncSocket.h"
 #include "platform/NetAddress.h"
@@ -22,6 +23,7 @@ constexpr int kMinQueryPatienceMs = 1000;
 /// (dotted IPv4, IPv6 bare or in brackets), or a name resolved earlier in the run, is sent
 /// to at once; any other name is resolved on a worker and its request leaves for the first
 /// address the resolver gives when it comes, or is given up after the run's patience.
+/// Each request made for a server of the run is remembered until an answer matches it.
 /// Lives on the engine's thread: nothing here waits.
 class RequestSender {
 public:
@@ -36,10 +38,12 @@ public:
     RequestSender(CAsyncSocket& socket, CAsyncSocket& socket6, SystemClock& clock, Resolver& resolver,
                   SendFailures& failures);
 
-    Outcome Query(const std::string& server);
-    /// Starts a run of requests one `delayMs` apart: names resolved before are forgotten,
-    /// and a request waits for its name one delay, at least kMinQueryPatienceMs.
-    void BeginRun(UINT delayMs);
+    /// A request to `server`, for server `index` of the run (-1: none).
+    Outcome Query(const std::string& server, int index);
+    /// Starts run `run` of requests one `delayMs` apart: names resolved before and the
+    /// requests of earlier runs are forgotten, and a request waits for its name one delay,
+    /// at least kMinQueryPatienceMs.
+    void BeginRun(UINT delayMs, unsigned run);
     /// Drops the requests still waiting for their server's name.
     void StopRun();
 
@@ -53,14 +57,21 @@ public:
     /// Gives up the requests that waited too long; how many.
     int OnPatienceOver();
 
+    /// The server index of the run's request that a server-mode message from `from` with
+    /// `originate` answers; -1 when it answers none. A request is answered once.
+    int Answered(const NetAddress& from, const NTPTimestamp& originate) { return m_sent.Match(from, originate); }
+    /// The number of the current run.
+    unsigned Run() const { return m_run; }
+
 private:
     struct WaitingQuery {
         std::string server;
+        int index;
         std::chrono::steady_clock::time_point giveUpAt;
     };
 
-    /// Sends one request to port 123 of `address`, stamped now.
-    bool SendRequest(NetAddress address);
+    /// Sends one request to port 123 of `address` for server `index`, stamped now.
+    bool SendRequest(NetAddress address, int index);
     void ArmPatience();
 
     CAsyncSocket& m_socket;
@@ -71,5 +82,7 @@ private:
     std::deque<WaitingQuery> m_waiting;
     std::unordered_map<std::string, NetAddress> m_runAddresses;  ///< names resolved in this run
     std::chrono::milliseconds m_patienceLength{kMinQueryPatienceMs};
+    SentRequests m_sent;
+    unsigned m_run = 0;
     DeadlineFd m_patience;
 };
