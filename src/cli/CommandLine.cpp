@@ -12,16 +12,23 @@ constexpr const char* kNamePlaceholder = "<executable_name>";
 constexpr const char* kDescription =
     "Horalith: an interactive NTP (version 3) test tool. Without options it opens its window.\n"
     "\n"
-    "A server fills the window's server box, -n and -d its Repeat and Delay, and -q presses\n"
-    "Query. With -t there is no window: Horalith sends Repeat requests to the server, one\n"
+    "The servers fill the window's server box, -n and -d its Repeat and Delay, and -q presses\n"
+    "Query. With -t there is no window: Horalith sends Repeat requests to each server, one\n"
     "Delay apart (the first one Delay after the start), prints every line the window's log\n"
     "would show as it comes, waits one more Delay (at least 1 s) for late answers and prints\n"
     "one summary line. Without a server it only listens and prints what arrives. Ctrl+C or\n"
     "SIGTERM end it early, with the summary.\n"
     "\n"
+    "Several servers, separated by spaces or commas, are asked side by side: each tick sends\n"
+    "one request to each. With -a a name stands for every address it resolves to. The\n"
+    "summary then starts with one line per server, counting the answers that came from its\n"
+    "address and echo a request sent to it; with three or more servers, one whose median\n"
+    "offset lies far from the others' is said to disagree.\n"
+    "\n"
     "An answer is a server-mode message that arrives while the run lasts. Exit status: 0 when\n"
-    "there were at least as many answers as requests, 1 when there were fewer, 2 for a command\n"
-    "line or record file that is refused.\n"
+    "there were at least as many answers as requests (with several servers: when every server\n"
+    "answered every request), 1 when there were fewer, 2 for a command line or record file\n"
+    "that is refused.\n"
     "\n"
     "The record (-r) gets one JSON object per line for each message the log reports and for\n"
     "each \"Non NTP data received\"; an existing file is appended to.";
@@ -75,10 +82,14 @@ CommandLine ParseCommandLine(const QStringList& arguments, const char* version) 
     const QCommandLineOption query({"q", "query"}, "Press Query once the window is up.");
     const QCommandLineOption terminal({"t", "terminal"}, "No window: print the log's lines and a summary.");
     const QCommandLineOption record({"r", "record"}, "Append one JSON line per message to FILE.", "FILE");
+    const QCommandLineOption allAddresses({"a", "all-addresses"},
+                                          "A server name stands for every address it resolves to.");
     const QCommandLineOption help({"h", "help"}, "Show this help and end.");
     const QCommandLineOption versionOption({"v", "version"}, "Show the version and end.");
-    parser.addOptions({repeat, delay, query, terminal, record, help, versionOption});
-    parser.addPositionalArgument("server", "The NTP server: a host name or IPv4 address.", "[server]");
+    parser.addOptions({repeat, delay, query, terminal, record, allAddresses, help, versionOption});
+    parser.addPositionalArgument("servers",
+                                 "The NTP servers: host names, IPv4 or IPv6 addresses, separated by spaces or commas.",
+                                 "[server...]");
 
     const QString helpText =
         parser.helpText().replace(QString::fromLatin1(kNamePlaceholder), QString::fromLatin1(kProgram));
@@ -87,7 +98,6 @@ CommandLine ParseCommandLine(const QStringList& arguments, const char* version) 
     if (parser.isSet(help)) return Printed(Text(helpText));
     if (parser.isSet(versionOption)) return Printed(std::string(kProgram) + ' ' + version + '\n');
     const QStringList servers = parser.positionalArguments();
-    if (servers.size() > 1) return Refused(QStringLiteral("more than one server given: ") + servers.join(' '), usage);
 
     CommandLine command;
     CommandLineOptions& options = command.options;
@@ -96,7 +106,8 @@ CommandLine ParseCommandLine(const QStringList& arguments, const char* version) 
         return Refused(*message);
     if (const auto message = ReadBounded(parser, delay, kMinDelay, kMaxDelay, options.run.delay))
         return Refused(*message);
-    if (!servers.isEmpty()) options.run.server = Text(servers.first());
+    options.run.server = Text(servers.join(QLatin1Char(' ')));
+    options.run.allAddresses = parser.isSet(allAddresses);
     options.query = parser.isSet(query);
     options.terminal = parser.isSet(terminal);
     if (parser.isSet(record)) options.recordPath = Text(parser.value(record));

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-/// The program's command line: horalith [options] [server].
+/// The program's command line: horalith [options] [server...].
 
 #include <QStringList>
 #include <optional>
@@ -10,7 +10,7 @@
 
 /// What a command line that is run asks for.
 struct CommandLineOptions {
-    RunSettings run;  ///< the server, Repeat and Delay; the dialog's own values where not given
+    RunSettings run;  ///< the servers, Repeat and Delay; the dialog's own values where not given
     bool query = false;     ///< press Query once the window is up
     bool terminal = false;  ///< no window: the log's lines go to standard output
     std::optional<std::string> recordPath;  ///< where the record is appended, when one is kept
@@ -34,8 +34,9 @@ struct CommandLine {
 QStringList ArgumentList(int argc, char** argv);
 
 /// Reads `arguments` (the program's name first) without needing a display or an
-/// application object. --help and --version (`version`) give their text. Refused, in one
-/// line followed by the usage line: an unknown option, a missing value, a second server.
+/// application object. --help and --version (`version`) give their text. The servers are
+/// joined by spaces into the one server text. Refused, in one line followed by the usage
+/// line: an unknown option, a missing value.
 /// Refused in one line, with the dialog's own message: a Repeat or Delay the dialog's
 /// boxes would not take.
 CommandLine ParseCommandLine(const QStringList& arguments, const char* version);

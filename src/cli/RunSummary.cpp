@@ -21,16 +21,27 @@ std::string MinMeanMax(const Statistics& figures) {
            Fixed(figures.Max(), kFigureDecimals);
 }
 
+/// "offset min/mean/max a/b/c s, delay min/mean/max d/e/f s"
+std::string Figures(const RunTally& tally) {
+    return "offset min/mean/max " + MinMeanMax(tally.Offsets()) + " s, delay min/mean/max " +
+           MinMeanMax(tally.Delays()) + " s";
+}
+
 }  // namespace
 
-std::size_t Unanswered(const RunCounts& counts, const RunTally& tally) {
-    return counts.sent > tally.Answers() ? counts.sent - tally.Answers() : 0;
+std::size_t Unanswered(std::size_t sent, const RunTally& tally) {
+    return sent > tally.Answers() ? sent - tally.Answers() : 0;
 }
 
 std::string SummaryLine(const RunCounts& counts, const RunTally& tally) {
     return "Summary: sent " + std::to_string(counts.sent) + ", received " + std::to_string(counts.received) +
            ", answers " + std::to_string(tally.Answers()) + ", unanswered " +
-           std::to_string(Unanswered(counts, tally)) + ", elapsed " + Fixed(counts.elapsedSeconds, kElapsedDecimals) +
-           " s, offset min/mean/max " + MinMeanMax(tally.Offsets()) + " s, delay min/mean/max " +
-           MinMeanMax(tally.Delays()) + " s";
+           std::to_string(Unanswered(counts.sent, tally)) + ", elapsed " + Fixed(counts.elapsedSeconds, kElapsedDecimals) +
+           " s, " + Figures(tally);
+}
+
+std::string ServerSummaryLine(const std::string& label, std::size_t sent, const RunTally& tally, bool disagrees) {
+    return "Summary (" + label + "): sent " + std::to_string(sent) + ", answers " + std::to_string(tally.Answers()) +
+           ", unanswered " + std::to_string(Unanswered(sent, tally)) + ", " + Figures(tally) +
+           (disagrees ? ", disagrees with the other servers" : "");
 }

@@ -13,10 +13,16 @@ struct RunCounts {
     double elapsedSeconds = 0;
 };
 
-/// Requests that got no answer: those sent beyond the answers counted.
-std::size_t Unanswered(const RunCounts& counts, const RunTally& tally);
+/// Requests that got no answer: those `sent` beyond the answers counted.
+std::size_t Unanswered(std::size_t sent, const RunTally& tally);
 
 /// "Summary: sent S, received R, answers A, unanswered U, elapsed E s, offset
 /// min/mean/max a/b/c s, delay min/mean/max d/e/f s", the figures in seconds with a point
 /// whatever the locale, "-" for each figure while there is no answer.
 std::string SummaryLine(const RunCounts& counts, const RunTally& tally);
+
+/// The line of one server of a run of several, before the line of the whole run:
+/// "Summary (`label`): sent S, answers A, unanswered U, offset min/mean/max a/b/c s, delay
+/// min/mean/max d/e/f s", its answers those that matched its requests, and ", disagrees
+/// with the other servers" after it when `disagrees`.
+std::string ServerSummaryLine(const std::string& label, std::size_t sent, const RunTally& tally, bool disagrees);

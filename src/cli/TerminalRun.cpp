@@ -19,6 +19,7 @@
 #include "run/QueryRun.h"
 #include "run/RunSettings.h"
 #include "run/RunTally.h"
+#include "run/ServerTallies.h"
 
 namespace {
 
@@ -56,7 +57,8 @@ public:
         for (const std::string& line : message.lines) Print(line);
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_received;
-        m_tally.Count(message);
+        if (m_tally.Count(message) && message.request.server >= 0)
+            m_servers.Add(static_cast<std::size_t>(message.request.server), message.figures);
     }
 
     void NotReported(const LeftOut& leftOut) override {
@@ -74,15 +76,29 @@ private:
 
     /// The run starts: the first request goes one Delay from now, as after Query.
     void StartRun() {
-        m_run.Start(m_settings.server, m_settings.repeat, m_settings.delay);
+        m_run.Start(m_settings.server, m_settings.allAddresses, m_settings.repeat, m_settings.delay);
         m_requestTimer.start(TimerPeriodMs(m_settings.delay));
     }
 
     void OnTick() {
-        if (m_run.Tick()) ++m_counts.sent;
+        if (const auto sent = m_run.Tick()) m_counts.sent += *sent;
         if (m_run.Remaining() != 0) return;
         m_requestTimer.stop();
         m_lateAnswersTimer.start(std::max(TimerPeriodMs(m_settings.delay), kLateAnswersMinimumMs));
+    }
+
+    /// With several servers, prints a summary line for each; whether every one answered
+    /// every request it was sent.
+    bool SummariseServers() {
+        const std::vector<RunServer>& servers = m_run.Servers();
+        const std::vector<bool> disagreeing = m_servers.Disagreeing(servers.size());
+        bool allAnswered = true;
+        for (std::size_t server = 0; server < servers.size(); ++server) {
+            const RunTally& tally = m_servers.Of(server);
+            Print(ServerSummaryLine(servers[server].label, m_run.Ticks(), tally, disagreeing[server]));
+            if (Unanswered(m_run.Ticks(), tally) != 0) allAnswered = false;
+        }
+        return allAnswered;
     }
 
     /// Stops the run and the endpoint, shows the summary and ends the event loop with the
@@ -97,13 +113,17 @@ private:
         m_counts.elapsedSeconds = static_cast<double>(m_elapsed.elapsed()) / kMillisecondsPerSecond;
         std::lock_guard<std::mutex> lock(m_mutex);
         m_counts.received = m_received;
+        // With one server the whole run's line alone says it all.
+        const bool several = m_run.Servers().size() > 1;
+        const bool allAnswered = several ? SummariseServers() : Unanswered(m_counts.sent, m_tally) == 0;
         Print(SummaryLine(m_counts, m_tally));
-        QCoreApplication::exit(Unanswered(m_counts, m_tally) == 0 ? 0 : 1);
+        QCoreApplication::exit(allAnswered ? 0 : 1);
     }
 
     RunSettings m_settings;
     std::mutex m_mutex;
     RunTally m_tally;           ///< guarded by m_mutex
+    ServerTallies m_servers;    ///< guarded by m_mutex
     std::size_t m_received = 0; ///< guarded by m_mutex
     RunCounts m_counts;
     QTimer m_requestTimer;

@@ -7,10 +7,12 @@ struct RunSettings;
 
 /// Runs `settings` on the running QCoreApplication's event loop and returns the exit
 /// status. Every line the dialog's log would get goes to standard output as it comes, the
-/// endpoint's set-up lines first. With a server, Repeat requests go out one Delay apart,
-/// the first one Delay after the start; one more Delay, at least a second, waits for late
-/// answers; then a summary line follows. Without a server it only listens. SIGINT and
-/// SIGTERM end it early with the summary. `record`, when given, is told of every message.
-/// 0 when there were at least as many answers (server-mode messages) as requests, 1 when
-/// there were fewer or no socket can be created.
+/// endpoint's set-up lines first. With servers, Repeat ticks go one Delay apart, the first
+/// one Delay after the start, each sending one request to every server; one more Delay,
+/// at least a second, waits for late answers; then the summary follows: with several
+/// servers a line for each, then the line of the whole run. Without a server it only
+/// listens. SIGINT and SIGTERM end it early with the summary. `record`, when given, is
+/// told of every message. With one server: 0 when there were at least as many answers
+/// (server-mode messages) as requests; with several: 0 when every server answered every
+/// request sent to it; 1 otherwise, or when no socket can be created.
 int RunInTerminal(const RunSettings& settings, dInterface* record);

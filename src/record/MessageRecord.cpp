@@ -84,6 +84,13 @@ std::string NtpRecord(const ReportedMessage& message) {
         .Object("t4", ClockTimestamp(message.t4))
         .Number("offset", message.figures.offset)
         .Number("delay", message.figures.delay);
+    if (message.request.server < 0) {
+        record.Null("server");
+    } else {
+        JsonObject server;
+        server.String("given", message.request.given).String("address", message.sender.Text());
+        record.Object("server", server);
+    }
     return record.Text();
 }
 

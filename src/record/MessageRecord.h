@@ -16,7 +16,10 @@
 /// "xmt" and "t4", each {"hex": its 64 bits as 16 hex digits (for T4 the bits the clock
 /// reading is made of), "utc": ISO 8601 with microseconds of the
 /// instant in the era nearest T4, or null where the report shows
-/// "Invalid"}, and "offset" and "delay" in seconds, unrounded. One line, without its newline.
+/// "Invalid"}, "offset" and "delay" in seconds, unrounded, and "server": for the answer to a
+/// request of a query run {"given": the server as the user gave it, "address": the address
+/// the request went to and the answer came from}, otherwise null. One line, without its
+/// newline.
 std::string NtpRecord(const ReportedMessage& message);
 
 /// The record of a datagram that is not NTP: "kind":"non-ntp", "time", "sender", "length".

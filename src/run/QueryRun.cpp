@@ -1,20 +1,60 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "QueryRun.h"
 
-void QueryRun::Start(const std::string& server, UINT repeat, UINT delayMs) {
-    m_server = server;
+#include <algorithm>
+
+#include "run/ServerItems.h"
+
+void QueryRun::Start(const std::string& text, bool allAddresses, UINT repeat, UINT delayMs) {
+    m_items = ServerItems(text);
+    if (m_items.empty()) m_items = {text};
     m_remaining = repeat;
-    m_endpoint.BeginRun(delayMs);
+    m_ticks = 0;
+    m_servers.clear();
+    m_addresses.clear();
+    m_awaited.clear();
+    m_number = m_endpoint.BeginRun(delayMs);
+    if (allAddresses) {
+        for (const std::string& item : m_items) {
+            NetAddress literal;
+            // A name no worker is free for now stays one server.
+            if (!NetAddress::Parse(item, literal) && m_lookups.Start(item)) m_awaited.push_back(item);
+        }
+    }
+    m_giveUpAt = std::chrono::steady_clock::now() +
+                 std::chrono::milliseconds(std::max<UINT>(delayMs, kMinQueryPatienceMs));
+    FixServers();
 }
 
-bool QueryRun::Tick() {
-    if (m_remaining == 0) return false;
-    --m_remaining;
-    m_endpoint.Query(m_server.c_str());
+bool QueryRun::FixServers() {
+    if (!m_servers.empty()) return true;
+    for (HostLookups::Result& result : m_lookups.Collect()) {
+        const auto awaited = std::find(m_awaited.begin(), m_awaited.end(), result.name);
+        if (awaited == m_awaited.end()) continue;
+        m_awaited.erase(awaited);
+        if (result.found) m_addresses[result.name] = std::move(result.addresses);
+    }
+    if (!m_awaited.empty() && std::chrono::steady_clock::now() < m_giveUpAt) return false;
+    m_awaited.clear();
+    m_servers = ServersOf(m_items, m_addresses);
+    std::vector<std::string> given;
+    for (const RunServer& server : m_servers) given.push_back(server.given);
+    m_endpoint.NameServers(m_number, std::move(given));
     return true;
+}
+
+std::optional<std::size_t> QueryRun::Tick() {
+    if (m_remaining == 0) return std::nullopt;
+    if (!FixServers()) return 0;
+    --m_remaining;
+    ++m_ticks;
+    for (std::size_t index = 0; index < m_servers.size(); ++index)
+        m_endpoint.Query(m_servers[index].query, static_cast<int>(index));
+    return m_servers.size();
 }
 
 void QueryRun::Stop() {
     m_remaining = 0;
+    m_awaited.clear();
     m_endpoint.StopRun();
 }

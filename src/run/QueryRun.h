@@ -1,29 +1,60 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-/// A query run: Repeat requests to a server, one per tick of its owner's timer. The dialog
-/// and the terminal drive the same run.
+/// A query run: Repeat ticks of its owner's timer, each sending one request to every server
+/// of the run. The dialog and the terminal drive the same run.
 
+#include <chrono>
+#include <cstddef>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "endpoint/NTPSocket.h"
+#include "names/HostLookups.h"
 #include "platform/Types.h"
+#include "run/RunServers.h"
 
 class QueryRun {
 public:
-    explicit QueryRun(CNTPSocket& endpoint) : m_endpoint(endpoint) {}
+    explicit QueryRun(CNTPSocket& endpoint) : m_endpoint(endpoint), m_lookups(endpoint.NameResolver()) {}
 
-    /// A run of `repeat` requests to `server` starts; the owner ticks every `delayMs`.
-    void Start(const std::string& server, UINT repeat, UINT delayMs);
-    /// One tick: the next request goes out and true, or, with none left, false.
-    bool Tick();
+    /// A run of `repeat` ticks to the servers `text` names (ServerItems; a text that names
+    /// none is one server as it stands) starts; the owner ticks every `delayMs`. With
+    /// `allAddresses` a name stands for every address it resolves to: the names are looked
+    /// up on workers from now, and the run's servers are fixed at the first tick that finds
+    /// them all resolved or comes after their patience (one delay, at least
+    /// kMinQueryPatienceMs). A name without addresses by then stays one server, asked by
+    /// its name as without `allAddresses`.
+    void Start(const std::string& text, bool allAddresses, UINT repeat, UINT delayMs);
+    /// One tick: a request to each server goes out; how many. 0 while the servers are not
+    /// fixed, and such a tick is not counted; nothing once no tick is left.
+    std::optional<std::size_t> Tick();
     /// The run ends: no further request goes out, and none still waiting for its name.
     void Stop();
 
-    /// Requests still to send.
+    /// Ticks still to come.
     UINT Remaining() const { return m_remaining; }
+    /// Ticks that sent: the requests each server got.
+    UINT Ticks() const { return m_ticks; }
+    /// The run's servers, by the index their requests carry; empty until fixed.
+    const std::vector<RunServer>& Servers() const { return m_servers; }
+    /// The run's number, which the answers to its requests carry.
+    unsigned Number() const { return m_number; }
 
 private:
+    /// Takes the addresses looked up since the last tick; fixes the servers when none is
+    /// awaited any more or their patience is over. True once they are fixed.
+    bool FixServers();
+
     CNTPSocket& m_endpoint;
-    std::string m_server;
+    HostLookups m_lookups;
+    std::vector<std::string> m_items;
+    std::vector<std::string> m_awaited;  ///< names whose addresses have not come yet
+    std::map<std::string, std::vector<NetAddress>> m_addresses;
+    std::chrono::steady_clock::time_point m_giveUpAt;
+    std::vector<RunServer> m_servers;
     UINT m_remaining = 0;
+    UINT m_ticks = 0;
+    unsigned m_number = 0;
 };

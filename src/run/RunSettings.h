@@ -19,9 +19,10 @@ constexpr const char* kRangeUIntMessage = "Please enter an integer between %1 an
 
 /// A run: the server box, Repeat and Delay, with the values the dialog opens with.
 struct RunSettings {
-    std::string server;  ///< a host name or dotted IPv4 address; empty: none
+    std::string server;  ///< one or more servers (ServerItems); empty: none
     UINT repeat = 1;     ///< requests in the run
     UINT delay = 0;      ///< ms between requests, and before the first
+    bool allAddresses = false;  ///< a name stands for every address it resolves to
 };
 
 /// One unsigned number, blanks around it allowed, no sign, at most 32 bits.

@@ -44,6 +44,7 @@ CHoralithDlg::~CHoralithDlg() { m_NTPSocket.Shutdown(); }
 void CHoralithDlg::Prefill(const RunSettings& settings) {
     m_nRepeat = settings.repeat;
     m_nDelay = settings.delay;
+    m_allAddresses = settings.allAddresses;
     // Binds the controls and shows the numbers; the window's opening shows them again.
     UpdateData(FALSE);
     if (!settings.server.empty()) m_ServerCombo.SetWindowText(settings.server);
@@ -74,6 +75,10 @@ BOOL CHoralithDlg::OnInitDialog() {
 
     QAction* graph = GetSystemMenu()->addAction(tr("&Graph..."));
     connect(graph, &QAction::triggered, this, [this] { OnGraph(); });
+    QAction* allAddresses = GetSystemMenu()->addAction(tr("&All addresses"));
+    allAddresses->setCheckable(true);
+    allAddresses->setChecked(m_allAddresses);
+    connect(allAddresses, &QAction::toggled, this, [this](bool checked) { m_allAddresses = checked; });
 
     const std::string aboutMenu = LoadResourceString(IDS_ABOUTBOX);
     if (!aboutMenu.empty()) {
@@ -123,21 +128,32 @@ void CHoralithDlg::OnQuery() {
     m_strServer = m_ServerCombo.GetWindowText();
     if (m_ServerCombo.FindStringExact(m_strServer) == CB_ERR) m_ServerCombo.AddString(m_strServer);
     m_nStartTime = m_monotonicClock.Milliseconds();
-    m_run.Start(m_strServer, m_nRepeat, m_nDelay);
+    m_run.Start(m_strServer, m_allAddresses, m_nRepeat, m_nDelay);
     SetTimer(kQueryTimer, m_nDelay);
-    m_plot.Start();
+    m_plot.Start(m_run.Number());
 }
 
 void CHoralithDlg::OnTimer(UINT_PTR) {
-    if (m_run.Tick()) {
+    if (const auto sent = m_run.Tick()) {
         m_nRepeat = m_run.Remaining();
-        ++m_nSent;
+        m_nSent = static_cast<UINT>(m_nSent + *sent);
+        if (*sent != 0) PlotTick();
     } else {
         KillTimer(kQueryTimer);
         m_nRepeat = 1;
     }
     UpdateData(FALSE);
     m_countersPending = false;
+}
+
+void CHoralithDlg::PlotTick() {
+    // The servers are fixed by the run's first tick that sends.
+    if (m_run.Ticks() == 1) {
+        std::vector<std::string> labels;
+        for (const RunServer& server : m_run.Servers()) labels.push_back(server.label);
+        m_plot.SetServers(labels);
+    }
+    m_plot.Ticked();
 }
 
 void CHoralithDlg::OnClear() {
@@ -198,7 +214,8 @@ void CHoralithDlg::RefreshScreen() {
         }
         if (following) m_LogList.ScrollToBottom();
     }
-    for (const OffsetAndDelay& answer : contents.answers) m_plot.AddAnswer(answer);
+    for (const ReportMailbox::Answer& answer : contents.answers)
+        m_plot.AddAnswer(answer.run, answer.server, answer.figures);
     if (contents.received != 0) {
         m_nReceived = static_cast<UINT>(m_nReceived + contents.received);
         const std::int64_t seconds = (m_monotonicClock.Milliseconds() - m_nStartTime) / 1000;

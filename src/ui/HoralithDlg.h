@@ -26,8 +26,8 @@ constexpr int kMaxLogLines = 70;
 constexpr int kScreenRefreshMs = 50;
 
 /// The program's working window and the endpoint's display sink. Query starts a run of
-/// Repeat requests, one per tick of a timer with the period Delay; the log shows what the
-/// endpoint reports and four counters sum it up.
+/// Repeat ticks of a timer with the period Delay, each sending one request to every server
+/// the server box names; the log shows what the endpoint reports and four counters sum it up.
 class CHoralithDlg : public CDialog, public dInterface {
 public:
     /// The program uses the defaults; tests give the endpoint a port and fakes of their
@@ -61,6 +61,8 @@ private:
     void OnClear();
     /// Opens the graph of the current run, or brings it to the front.
     void OnGraph();
+    /// Tells the graph's points of a tick that sent, and of the run's servers at the first.
+    void PlotTick();
     /// Puts the log lines and counts that arrived since the last refresh on screen.
     void RefreshScreen();
     void ScheduleRefresh();
@@ -75,6 +77,7 @@ private:
     CNTPSocket m_NTPSocket;
     QueryRun m_run;
     std::string m_strServer;  ///< the server text taken by the last Query
+    bool m_allAddresses = false;  ///< the window menu's "All addresses": a name stands for each of its addresses
     CComboBox m_ServerCombo;
     CListBox m_LogList;
     UINT m_nRepeat = 1;  ///< requests still to send in this run

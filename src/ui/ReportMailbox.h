@@ -17,10 +17,17 @@ class ReportMailbox {
 public:
     ReportMailbox(std::size_t maxLines, std::size_t maxAnswers) : m_maxLines(maxLines), m_maxAnswers(maxAnswers) {}
 
+    /// A server-mode message: its figures, and the request of a run it answers.
+    struct Answer {
+        unsigned run = 0;
+        int server = -1;
+        OffsetAndDelay figures{};
+    };
+
     struct Contents {
         std::deque<std::string> lines;  ///< oldest first
         std::uint64_t received = 0;     ///< messages counted
-        std::vector<OffsetAndDelay> answers;  ///< figures of server-mode messages
+        std::vector<Answer> answers;
     };
 
     /// Each returns true when the mailbox was empty before, so its owner is told once.

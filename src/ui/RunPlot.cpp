@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RunPlot.h"
 
-
 namespace {
 
 constexpr double kMillisecondsPerSecond = 1000.0;
 
 }  // namespace
 
-void RunPlot::Start() { Reset(true); }
+void RunPlot::Start(unsigned run) {
+    Reset(true);
+    m_run = run;
+}
 
 void RunPlot::Clear() { Reset(false); }
 
@@ -16,15 +18,31 @@ void RunPlot::Reset(bool running) {
     m_tally.Reset();
     m_offsets.clear();
     m_delays.clear();
+    m_servers.clear();
+    m_serverTallies.Reset();
+    m_ticks = 0;
     m_startMs = m_clock.Milliseconds();
     m_running = running;
     ++m_generation;
 }
 
-void RunPlot::AddAnswer(const OffsetAndDelay& figures) {
+void RunPlot::SetServers(const std::vector<std::string>& labels) {
+    if (!m_running || labels.size() < 2) return;
+    for (const std::string& label : labels) m_servers.push_back(ServerPoints{QString::fromStdString(label), {}, {}});
+    ++m_generation;
+}
+
+void RunPlot::AddAnswer(unsigned run, int server, const OffsetAndDelay& figures) {
     if (!m_running) return;
     m_tally.Add(figures);
     const double seconds = static_cast<double>(m_clock.Milliseconds() - m_startMs) / kMillisecondsPerSecond;
-    m_offsets.append(QPointF(seconds, figures.offset * kMillisecondsPerSecond));
-    m_delays.append(QPointF(seconds, figures.delay * kMillisecondsPerSecond));
+    const QPointF offset(seconds, figures.offset * kMillisecondsPerSecond);
+    const QPointF delay(seconds, figures.delay * kMillisecondsPerSecond);
+    m_offsets.append(offset);
+    m_delays.append(delay);
+    if (run != m_run || server < 0 || static_cast<std::size_t>(server) >= m_servers.size()) return;
+    ServerPoints& points = m_servers[static_cast<std::size_t>(server)];
+    points.offsets.append(offset);
+    points.delays.append(delay);
+    m_serverTallies.Add(static_cast<std::size_t>(server), figures);
 }

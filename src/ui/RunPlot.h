@@ -4,32 +4,56 @@
 
 #include <QList>
 #include <QPointF>
+#include <QString>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/MonotonicClock.h"
 #include "run/RunTally.h"
+#include "run/ServerTallies.h"
+
+/// The answers of one server of a run of several.
+struct ServerPoints {
+    QString label;  ///< how the run names the server
+    QList<QPointF> offsets;
+    QList<QPointF> delays;
+};
 
 /// Offset and round-trip delay of every answer of the current run, in milliseconds,
 /// against seconds since its Query. A run lasts from Query to the next Query or Clear;
-/// after Clear there is none until the next Query, and nothing is kept.
+/// after Clear there is none until the next Query, and nothing is kept. A run of several
+/// servers also keeps each server's answers apart: those that matched its requests.
 class RunPlot {
 public:
     /// Times the points on `clock`.
     explicit RunPlot(MonotonicClock& clock) : m_clock(clock) {}
 
-    /// A new run starts now; the points of the last one are dropped.
-    void Start();
+    /// Run number `run` starts now; the points of the last one are dropped.
+    void Start(unsigned run);
     /// The run ends and its points are dropped.
     void Clear();
+    /// The run's servers are known, named `labels` by their index; with several, each has
+    /// points and figures of its own from now on.
+    void SetServers(const std::vector<std::string>& labels);
+    /// A tick sent one request to every server.
+    void Ticked() { ++m_ticks; }
 
-    /// An answer with these figures came now; kept while a run lasts.
-    void AddAnswer(const OffsetAndDelay& figures);
+    /// An answer with these figures came now; kept while a run lasts, and kept for server
+    /// `server` too when it answers a request of this run (`run`) to that server.
+    void AddAnswer(unsigned run, int server, const OffsetAndDelay& figures);
 
     const QList<QPointF>& Offsets() const { return m_offsets; }
     const QList<QPointF>& Delays() const { return m_delays; }
     /// The run's answers and their figures, in seconds.
     const RunTally& Tally() const { return m_tally; }
-    /// Changes each time the points start over, so a viewer knows to drop what it shows.
+    /// With several servers, each one's answers; otherwise none.
+    const std::vector<ServerPoints>& Servers() const { return m_servers; }
+    const ServerTallies& ServerFigures() const { return m_serverTallies; }
+    /// Requests each server was sent.
+    unsigned Ticks() const { return m_ticks; }
+    /// Changes each time the points start over or the servers change, so a viewer knows
+    /// to drop what it shows.
     unsigned Generation() const { return m_generation; }
 
 private:
@@ -39,7 +63,11 @@ private:
     RunTally m_tally;
     QList<QPointF> m_offsets;
     QList<QPointF> m_delays;
+    std::vector<ServerPoints> m_servers;
+    ServerTallies m_serverTallies;
     std::int64_t m_startMs = 0;  ///< monotonic clock reading of the Query
+    unsigned m_run = 0;
+    unsigned m_ticks = 0;
     bool m_running = false;
     unsigned m_generation = 0;
 };

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int kExitTimeoutMs = 10000;
-const std::string kUsage = "Usage: horalith [options] [server]\n";
+const std::string kUsage = "Usage: horalith [options] [server...]\n";
 const std::string kNoDisplay =
     std::string("horalith: no display to open its window on; without one run: xvfb-run -a ") + kProgram + "\n";
 const std::string kRepeatRange = "horalith: --repeat: Please enter an integer between 1 and 1000000000.\n";
@@ -35,7 +35,8 @@ TEST(CommandLine, AnswersEachInvocation) {
         {"unknown short option", {"-x"}, 2, "", "horalith: Unknown option 'x'.\n" + kUsage},
         {"unknown long option", {"--bogus", "ntp.test"}, 2, "", "horalith: Unknown option 'bogus'.\n" + kUsage},
         {"missing value", {"ntp.test", "-n"}, 2, "", "horalith: Missing value after '-n'.\n" + kUsage},
-        {"two servers", {"a.test", "b.test"}, 2, "", "horalith: more than one server given: a.test b.test\n" + kUsage},
+        {"several servers, then the window needs a display", {"a.test", "b.test,c.test"}, 1, "", kNoDisplay},
+        {"all addresses, then the window needs a display", {"--all-addresses", "pool.test"}, 1, "", kNoDisplay},
         {"repeat 0", {"-n", "0", "ntp.test"}, 2, "", kRepeatRange},
         {"repeat above the range", {"--repeat", "1000000001"}, 2, "", kRepeatRange},
         {"repeat beyond 32 bits", {"-n", "4294967296"}, 2, "", kRepeatNumber},

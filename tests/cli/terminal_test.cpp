@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "support/Chronyd.h"
 #include "support/NetworkNamespace.h"
 #include "support/RecordCheck.h"
+#include "support/ShiftedNtpServer.h"
 #include "support/UdpPeer.h"
 
 namespace {
@@ -183,6 +185,101 @@ TEST(Terminal, ASilentServerEndsTheRunWithStatusOne) {
         ++requests;
     }
     EXPECT_EQ(requests, 2);
+}
+
+/// The records of `records` whose server was given as `given`.
+std::vector<std::string> RecordsOf(const std::vector<std::string>& records, const QString& given) {
+    std::vector<std::string> of;
+    for (const std::string& record : records)
+        if (Parsed(record).value("server").toObject().value("given").toString() == given) of.push_back(record);
+    return of;
+}
+
+TEST(Terminal, ThreeServersSideBySideAndTheOneAheadDisagrees) {
+    NetworkNamespace ns(NamespaceName(), "127.0.0.2 ntp1.test\n127.0.0.3 ntp2.test\n127.0.0.4 ahead.test\n");
+    ASSERT_TRUE(ns.Ready()) << ns.error;
+    ChronydServer ntp1("127.0.0.2", 123, &ns);
+    ASSERT_TRUE(ntp1.Running()) << ntp1.error;
+    ChronydServer ntp2("127.0.0.3", 123, &ns);
+    ASSERT_TRUE(ntp2.Running()) << ntp2.error;
+    std::unique_ptr<ShiftedNtpServer> ahead;
+    {
+        ScopedNamespaceEntry inside(ns);
+        ASSERT_TRUE(inside.Entered());
+        ahead = std::make_unique<ShiftedNtpServer>("127.0.0.4", 123, std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(ahead->Running()) << ahead->Error();
+    TempDir dir;
+    const std::string record = dir.path() + "/record.jsonl";
+
+    // Commas and separate arguments alike.
+    ChildProcess horalith(
+        ns.Inside(Horalith({"-t", "-n", "10", "-d", "200", "-r", record, "ntp1.test,ntp2.test", "ahead.test"})),
+        ErrorOutput::Apart);
+    ASSERT_TRUE(horalith.WaitForExit(kRunTimeoutMs)) << horalith.Output();
+    EXPECT_EQ(horalith.exitCode, 0) << horalith.Output();
+    EXPECT_EQ(ErrorsBeyondSetUpCauses(horalith.Errors()), "");
+
+    const std::vector<std::string> lines = Lines(horalith.Output());
+    ASSERT_EQ(lines.size(), 3 + 30 * kReportLines + 3 + 1) << horalith.Output();
+    const std::vector<std::string> records = Lines(ReadFile(record));
+    ASSERT_EQ(records.size(), 30U);
+    for (std::size_t answer = 0; answer < 30; ++answer) {
+        const std::vector<std::string> report = Report(lines, 3 + answer * kReportLines);
+        EXPECT_EQ(RecordDisagreement(records[answer], report), "");
+        // The server as given, at the address the answer came from.
+        const QJsonObject server = Parsed(records[answer]).value("server").toObject();
+        EXPECT_EQ(server.value("address").toString(), Parsed(records[answer]).value("sender").toString());
+    }
+
+    const struct {
+        QString given;
+        std::string disagrees;
+    } servers[] = {{"ntp1.test", ""}, {"ntp2.test", ""}, {"ahead.test", ", disagrees with the other servers"}};
+    const std::size_t first = lines.size() - 4;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::vector<std::string> of = RecordsOf(records, servers[i].given);
+        ASSERT_EQ(of.size(), 10U) << servers[i].given.toStdString();
+        EXPECT_EQ(lines[first + i], "Summary (" + servers[i].given.toStdString() +
+                                        "): sent 10, answers 10, unanswered 0, offset min/mean/max " +
+                                        MinMeanMax(of, "offset") + " s, delay min/mean/max " + MinMeanMax(of, "delay") +
+                                        " s" + servers[i].disagrees);
+    }
+    for (const std::string& answer : RecordsOf(records, "ahead.test"))
+        EXPECT_NEAR(Parsed(answer).value("offset").toDouble(), 0.05, 0.005) << answer;
+    EXPECT_EQ(lines.back(), "Summary: sent 30, received 30, answers 30, unanswered 0, elapsed " +
+                                Elapsed(lines.back()) + " s, offset min/mean/max " + MinMeanMax(records, "offset") +
+                                " s, delay min/mean/max " + MinMeanMax(records, "delay") + " s");
+}
+
+TEST(Terminal, EveryAddressOfANameBesideAServerThatCannotBeResolved) {
+    NetworkNamespace ns(NamespaceName(), "127.0.0.2 pool.test\n127.0.0.3 pool.test\n");
+    ASSERT_TRUE(ns.Ready()) << ns.error;
+    ChronydServer first("127.0.0.2", 123, &ns);
+    ASSERT_TRUE(first.Running()) << first.error;
+    ChronydServer second("127.0.0.3", 123, &ns);
+    ASSERT_TRUE(second.Running()) << second.error;
+
+    ChildProcess horalith(ns.Inside(Horalith({"-t", "-a", "-n", "2", "-d", "100", "pool.test", "nowhere.test"})),
+                          ErrorOutput::Apart);
+    ASSERT_TRUE(horalith.WaitForExit(kRunTimeoutMs)) << horalith.Output();
+    EXPECT_EQ(horalith.exitCode, 1) << horalith.Output();
+    EXPECT_EQ(ErrorsBeyondSetUpCauses(horalith.Errors()), "");
+
+    // Each tick: the line for the name that does not resolve, and an answer from each address.
+    const std::vector<std::string> lines = Lines(horalith.Output());
+    ASSERT_EQ(lines.size(), 3 + 2 * (1 + 2 * kReportLines) + 3 + 1) << horalith.Output();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), kNoAddressLine), 2);
+    const std::string figures = R"(, offset min/mean/max \S+ s, delay min/mean/max \S+ s)";
+    const std::regex expected[] = {
+        std::regex(R"(Summary \(pool\.test \(127\.0\.0\.2\)\): sent 2, answers 2, unanswered 0)" + figures),
+        std::regex(R"(Summary \(pool\.test \(127\.0\.0\.3\)\): sent 2, answers 2, unanswered 0)" + figures),
+        std::regex(R"(Summary \(nowhere\.test\): sent 2, answers 0, unanswered 2, offset min/mean/max -/-/- s, )"
+                   R"(delay min/mean/max -/-/- s)"),
+        std::regex(R"(Summary: sent 6, received 4, answers 4, unanswered 2, elapsed .*)"),
+    };
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(std::regex_match(lines[lines.size() - 4 + i], expected[i])) << lines[lines.size() - 4 + i];
 }
 
 TEST(Terminal, ListensUntilASignalAndRecordsWhatArrived) {

@@ -159,6 +159,14 @@ TEST_F(MessageRecordTest, AnAnswerWithItsRawAndDecodedFields) {
     EXPECT_EQ(r.value("delay").toDouble(), ComputeOffsetAndDelay(h, message.t4).delay);
     EXPECT_EQ(r.value("sender_name").toString(), "ntp.example");
     EXPECT_EQ(r.value("refid_name").toString(), "upstream.example");
+
+    // No request of a run was sent to it; once one has, the server names it as the user did.
+    EXPECT_TRUE(r.contains("server"));
+    EXPECT_TRUE(r.value("server").isNull());
+    ReportedMessage answer = message;
+    answer.request = AnsweredRequest{3, 1, "ntp.example"};
+    EXPECT_EQ(Parsed(NtpRecord(answer)).value("server").toObject(),
+              (QJsonObject{{"given", "ntp.example"}, {"address", "192.0.2.9"}}));
 }
 
 TEST_F(MessageRecordTest, TimestampsAcrossTheWrapKeepTheirBitsAndTakeTheirEra) {

@@ -67,7 +67,7 @@ private slots:
         const QSize size = d.dlg.size();
         QStringList entries;
         for (QAction* action : d.dlg.GetSystemMenu()->actions()) entries << action->text();
-        QCOMPARE(entries, (QStringList{"&Close", "&Graph...", "", "&About Horalith..."}));
+        QCOMPARE(entries, (QStringList{"&Close", "&Graph...", "&All addresses", "", "&About Horalith..."}));
 
         QWidget* graph = OpenGraph(d);
         QVERIFY(graph != nullptr);

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+/// The answers of each server of a run, and which servers disagree.
+
+#include <cstddef>
+#include <vector>
+
+#include "run/RunTally.h"
+
+/// Servers are known by their index in the run; one that has not answered has an empty tally.
+class ServerTallies {
+public:
+    /// Forgets everything: a new run starts.
+    void Reset() { m_servers.clear(); }
+    /// Counts an answer of server `server` with these figures.
+    void Add(std::size_t server, const OffsetAndDelay& figures);
+    /// Server `server`'s answers and their figures.
+    const RunTally& Of(std::size_t server) const;
+    /// For each of servers 0 to `servers` - 1: whether its median offset disagrees with
+    /// those of the others that answered (Disagreeing). One without answers never does.
+    std::vector<bool> Disagreeing(std::size_t servers) const;
+
+private:
+    struct Server {
+        RunTally tally;
+        std::vector<double> offsets;  ///< every offset, for the median
+    };
+    std::vector<Server> m_servers;
+};
