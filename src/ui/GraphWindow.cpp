@@ -3,12 +3,16 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
+#include <QPen>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "ui/RunPlot.h"
 
@@ -23,6 +27,22 @@ constexpr double kLeastSpan = 1.0;
 constexpr QSize kInitialSize(720, 480);
 /// About how many steps the ticks cut an axis into.
 constexpr double kTickSteps = 6;
+
+/// The servers' colours, in turn: far apart from each other and from the background.
+const QColor kServerColours[] = {QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28), QColor(0x2c, 0xa0, 0x2c),
+                                 QColor(0xff, 0x7f, 0x0e), QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b),
+                                 QColor(0xe3, 0x77, 0xc2), QColor(0x17, 0xbe, 0xcf)};
+constexpr qreal kOffsetPenWidth = 2;
+constexpr qreal kDelayPenWidth = 1.5;
+/// The table shows this many servers before it scrolls.
+constexpr int kTableRowsShown = 6;
+
+/// The table's columns; the figures in ms.
+enum Column { kServer, kAnswers, kLoss, kOffsetMin, kOffsetMean, kOffsetMax, kOffsetSd, kDelayMin, kDelayMean,
+              kDelayMax, kDelaySd, kVerdict, kColumns };
+const char* const kColumnTitles[kColumns] = {
+    "Server",     "Answers",     "Loss",         "Offset min",  "Offset mean", "Offset max",
+    "Offset sd",  "Delay min",   "Delay mean",   "Delay max",   "Delay sd",    "Verdict"};
 
 /// The step of 1, 2 or 5 times a power of ten that cuts `span` into about kTickSteps.
 double RoundStep(double span) {
@@ -44,6 +64,19 @@ QString FiguresLine(const QString& name, const Statistics& figures) {
         .arg(name, text(figures.Min()), text(figures.Mean()), text(figures.Max()), text(figures.StandardDeviation()));
 }
 
+/// A figure kept in seconds, in ms; "-" while there are none.
+QString Milliseconds(const Statistics& figures, double seconds) {
+    return figures.Count() == 0 ? QStringLiteral("-")
+                                : QString::number(seconds * kMillisecondsPerSecond, 'f', kFigureDecimals);
+}
+
+/// "n (p %)" of the requests among `sent` that got no answer; "-" before any was sent.
+QString Loss(unsigned sent, std::size_t answers) {
+    if (sent == 0) return QStringLiteral("-");
+    const std::size_t lost = sent > answers ? sent - answers : 0;
+    return QStringLiteral("%1 (%2 %)").arg(lost).arg(std::lround(100.0 * static_cast<double>(lost) / sent));
+}
+
 QString FiguresText(const RunTally& tally) {
     return QStringLiteral("Answers: %1\n").arg(tally.Answers()) +
            FiguresLine(QStringLiteral("Offset"), tally.Offsets()) + QLatin1Char('\n') +
@@ -55,11 +88,13 @@ QString FiguresText(const RunTally& tally) {
 GraphWindow::GraphWindow(const RunPlot& plot, QWidget* parent)
     : QWidget(parent, Qt::Window),
       m_plot(plot),
+      m_chart(new QChart),
       m_offsetSeries(new QLineSeries),
       m_delaySeries(new QLineSeries),
       m_timeAxis(new QValueAxis),
       m_valueAxis(new QValueAxis),
       m_figures(new QLabel),
+      m_table(new QTableWidget(0, kColumns)),
       m_shownGeneration(plot.Generation() - 1) {
     setWindowTitle(tr("Horalith Graph"));
     m_offsetSeries->setName(tr("Offset"));
@@ -73,19 +108,26 @@ GraphWindow::GraphWindow(const RunPlot& plot, QWidget* parent)
         axis->setLabelFormat(QStringLiteral("%g"));
     }
 
-    auto* chart = new QChart;
-    chart->addAxis(m_timeAxis, Qt::AlignBottom);
-    chart->addAxis(m_valueAxis, Qt::AlignLeft);
-    for (QLineSeries* series : {m_offsetSeries, m_delaySeries}) {
-        chart->addSeries(series);
-        series->attachAxis(m_timeAxis);
-        series->attachAxis(m_valueAxis);
-    }
-    auto* view = new QChartView(chart, this);
+    m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
+    m_chart->addAxis(m_valueAxis, Qt::AlignLeft);
+    ShowSeries({m_offsetSeries, m_delaySeries});
+    auto* view = new QChartView(m_chart, this);
     m_figures->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    QStringList titles;
+    for (const char* title : kColumnTitles) titles << tr(title);
+    m_table->setHorizontalHeaderLabels(titles);
+    m_table->setToolTip(tr("Offset and delay in ms; loss counts the requests without an answer"));
+    m_table->verticalHeader()->hide();
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->hide();
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(view, 1);
     layout->addWidget(m_figures);
+    layout->addWidget(m_table);
     resize(kInitialSize);
 
     m_refreshTimer.setInterval(kGraphRefreshMs);
@@ -105,21 +147,114 @@ void GraphWindow::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
 }
 
+void GraphWindow::ShowSeries(const QList<QLineSeries*>& series) {
+    // The chart owns what it shows; the run's pair stays this window's while it is not shown.
+    for (QAbstractSeries* shown : m_chart->series()) {
+        m_chart->removeSeries(shown);
+        if (shown == m_offsetSeries || shown == m_delaySeries)
+            shown->setParent(this);
+        else
+            delete shown;
+    }
+    for (QLineSeries* one : series) {
+        m_chart->addSeries(one);
+        one->attachAxis(m_timeAxis);
+        one->attachAxis(m_valueAxis);
+    }
+}
+
+void GraphWindow::MakeSeries() {
+    m_serverSeries.clear();
+    for (const ServerPoints& server : m_plot.Servers()) {
+        const QColor colour = kServerColours[static_cast<std::size_t>(m_serverSeries.size() / 2) %
+                                             std::size(kServerColours)];
+        auto* offset = new QLineSeries;
+        offset->setName(tr("%1 offset").arg(server.label));
+        offset->setPen(QPen(colour, kOffsetPenWidth));
+        auto* delay = new QLineSeries;
+        delay->setName(tr("%1 delay").arg(server.label));
+        delay->setPen(QPen(colour, kDelayPenWidth, Qt::DashLine));
+        m_serverSeries << offset << delay;
+    }
+    const bool several = !m_serverSeries.isEmpty();
+    if (several)
+        ShowSeries(m_serverSeries);
+    else if (!m_chart->series().contains(m_offsetSeries))
+        ShowSeries({m_offsetSeries, m_delaySeries});
+    m_shownServerPoints.assign(m_plot.Servers().size(), 0);
+    m_figures->setVisible(!several);
+    m_table->setVisible(several);
+    m_table->setRowCount(static_cast<int>(m_plot.Servers().size()));
+    const int rowsShown = std::min(m_table->rowCount(), kTableRowsShown);
+    m_table->setFixedHeight(m_table->horizontalHeader()->sizeHint().height() +
+                            rowsShown * m_table->verticalHeader()->defaultSectionSize() + 2 * m_table->frameWidth());
+}
+
 void GraphWindow::Refresh() {
     const bool startedOver = m_shownGeneration != m_plot.Generation();
     const qsizetype points = m_plot.Offsets().size();
-    if (!startedOver && points == m_shownPoints) return;
+    if (!startedOver && points == m_shownPoints && m_plot.Ticks() == m_shownTicks) return;
     if (startedOver) {
         m_shownGeneration = m_plot.Generation();
         m_offsetSeries->replace(m_plot.Offsets());
         m_delaySeries->replace(m_plot.Delays());
+        MakeSeries();
     } else {
         m_offsetSeries->append(m_plot.Offsets().mid(m_shownPoints));
         m_delaySeries->append(m_plot.Delays().mid(m_shownPoints));
     }
+    for (std::size_t server = 0; server < m_shownServerPoints.size(); ++server) {
+        const ServerPoints& shown = m_plot.Servers()[server];
+        const qsizetype from = m_shownServerPoints[server];
+        m_serverSeries[static_cast<qsizetype>(2 * server)]->append(shown.offsets.mid(from));
+        m_serverSeries[static_cast<qsizetype>(2 * server + 1)]->append(shown.delays.mid(from));
+        m_shownServerPoints[server] = shown.offsets.size();
+    }
     m_shownPoints = points;
+    m_shownTicks = m_plot.Ticks();
     FitAxes();
-    m_figures->setText(FiguresText(m_plot.Tally()));
+    if (m_serverSeries.isEmpty())
+        m_figures->setText(FiguresText(m_plot.Tally()));
+    else
+        FillTable();
+}
+
+void GraphWindow::FillTable() {
+    const std::vector<ServerPoints>& servers = m_plot.Servers();
+    const std::vector<bool> disagreeing = m_plot.ServerFigures().Disagreeing(servers.size());
+    for (std::size_t server = 0; server < servers.size(); ++server) {
+        const RunTally& tally = m_plot.ServerFigures().Of(server);
+        const Statistics& offsets = tally.Offsets();
+        const Statistics& delays = tally.Delays();
+        const QString cells[kColumns] = {
+            servers[server].label,
+            QString::number(tally.Answers()),
+            Loss(m_plot.Ticks(), tally.Answers()),
+            Milliseconds(offsets, offsets.Min()),
+            Milliseconds(offsets, offsets.Mean()),
+            Milliseconds(offsets, offsets.Max()),
+            Milliseconds(offsets, offsets.StandardDeviation()),
+            Milliseconds(delays, delays.Min()),
+            Milliseconds(delays, delays.Mean()),
+            Milliseconds(delays, delays.Max()),
+            Milliseconds(delays, delays.StandardDeviation()),
+            disagreeing[server] ? tr("disagrees") : QString(),
+        };
+        const int row = static_cast<int>(server);
+        for (int column = 0; column < kColumns; ++column) {
+            QTableWidgetItem* item = m_table->item(row, column);
+            if (item == nullptr) {
+                item = new QTableWidgetItem;
+                if (column != kServer && column != kVerdict) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                m_table->setItem(row, column, item);
+            }
+            item->setText(cells[column]);
+            QFont font = item->font();
+            font.setBold(disagreeing[server]);
+            item->setFont(font);
+            item->setForeground(disagreeing[server] ? QBrush(Qt::red) : QBrush());
+        }
+    }
 }
 
 void GraphWindow::FitAxes() {
