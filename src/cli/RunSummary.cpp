@@ -36,8 +36,8 @@ std::size_t Unanswered(std::size_t sent, const RunTally& tally) {
 std::string SummaryLine(const RunCounts& counts, const RunTally& tally) {
     return "Summary: sent " + std::to_string(counts.sent) + ", received " + std::to_string(counts.received) +
            ", answers " + std::to_string(tally.Answers()) + ", unanswered " +
-           std::to_string(Unanswered(counts.sent, tally)) + ", elapsed " + Fixed(counts.elapsedSeconds, kElapsedDecimals) +
-           " s, " + Figures(tally);
+           std::to_string(Unanswered(counts.sent, tally)) + ", elapsed " +
+           Fixed(counts.elapsedSeconds, kElapsedDecimals) + " s, " + Figures(tally);
 }
 
 std::string ServerSummaryLine(const std::string& label, std::size_t sent, const RunTally& tally, bool disagrees) {
