@@ -4,19 +4,22 @@
 # lookup leaves the machine. Sourced from the repository's top folder; needs root.
 #   lab_start BUILD_DIR       installs what is missing, finds the program built in BUILD_DIR
 #                             ($lab_program) and sets both up; all is removed at exit
+#   lab_chronyd ADDRESS       one more chronyd in the server's namespace, on ADDRESS
+#   lab_ahead ADDRESS MS      the tests' server whose clock runs MS ahead, on ADDRESS
 #   lab_shoot PNG <<'DRIVE'   runs the script on its input under Xvfb in the program's
 #                             namespace, with the program as $1 and the file to write the
 #                             picture to as $2, then copies that picture to PNG
-# Inside, the server is named ntp.lab.
+# Inside, the server is named ntp.lab; 198.18.0.3 is ntp2.lab and 198.18.0.4 ahead.lab.
 source scripts/deps.sh
 
 lab_client=horalith-shot-client
 lab_server=horalith-shot-server
 lab_work=$(mktemp -d)
-lab_chronyd_pid=
+lab_pids=()
 
 lab_cleanup() {
-    [ -n "$lab_chronyd_pid" ] && kill "$lab_chronyd_pid" 2>/dev/null || true
+    local pid
+    for pid in "${lab_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     ip netns del "$lab_client" 2>/dev/null || true
     ip netns del "$lab_server" 2>/dev/null || true
     rm -rf "/etc/netns/$lab_client" "$lab_work"
@@ -24,7 +27,8 @@ lab_cleanup() {
 
 lab_start() {
     ensure_packages xvfb xauth xdotool imagemagick chrony iproute2
-    lab_program="$(realpath "$1")/src/ui/horalith"
+    lab_build=$(realpath "$1")
+    lab_program="$lab_build/src/ui/horalith"
     [ -x "$lab_program" ] || { echo "No program at $lab_program: build it first" >&2; exit 1; }
     trap lab_cleanup EXIT
     # Two hosts on a benchmarking network (198.18.0.0/15), reachable only from each other.
@@ -41,19 +45,39 @@ lab_start() {
     # Names for the program: the server and this host from a hosts file, nothing from DNS.
     mkdir -p "/etc/netns/$lab_client"
     printf 'nameserver 127.0.0.1\n' >"/etc/netns/$lab_client/resolv.conf"
-    printf '127.0.0.1 localhost\n198.18.0.1 %s\n198.18.0.2 ntp.lab\n' "$(hostname)" >"/etc/netns/$lab_client/hosts"
+    printf '127.0.0.1 localhost\n198.18.0.1 %s\n198.18.0.2 ntp.lab\n198.18.0.3 ntp2.lab\n198.18.0.4 ahead.lab\n' \
+        "$(hostname)" >"/etc/netns/$lab_client/hosts"
+    lab_chronyd 198.18.0.2
+}
 
-    cat >"$lab_work/chrony.conf" <<CONF
-bindaddress 198.18.0.2
+# Each server address is one more on the server's end of the pair.
+lab_address() {
+    [ "$1" = 198.18.0.2 ] || ip -n "$lab_server" addr add "$1/24" dev hl-shot1
+}
+
+lab_chronyd() {
+    lab_address "$1"
+    local dir="$lab_work/chronyd-$1"
+    mkdir -p "$dir"
+    cat >"$dir/chrony.conf" <<CONF
+bindaddress $1
 allow 198.18.0.0/24
 local stratum 8
 cmdport 0
-driftfile $lab_work/drift
-pidfile $lab_work/chronyd.pid
-logdir $lab_work
+driftfile $dir/drift
+pidfile $dir/chronyd.pid
+logdir $dir
 CONF
-    ip netns exec "$lab_server" chronyd -d -x -u root -f "$lab_work/chrony.conf" >"$lab_work/chronyd.log" 2>&1 &
-    lab_chronyd_pid=$!
+    ip netns exec "$lab_server" chronyd -d -x -u root -f "$dir/chrony.conf" >"$dir/chronyd.log" 2>&1 &
+    lab_pids+=($!)
+}
+
+lab_ahead() {
+    lab_address "$1"
+    local server="$lab_build/tests/shifted_ntp_server"
+    [ -x "$server" ] || { echo "No shifted_ntp_server at $server: build with the tests first" >&2; exit 1; }
+    ip netns exec "$lab_server" "$server" "$1" "$2" &
+    lab_pids+=($!)
 }
 
 lab_shoot() {

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QPen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -25,6 +26,9 @@ constexpr double kAxisMargin = 0.05;
 /// The least span of an axis, so that one value or values all alike still get a scale.
 constexpr double kLeastSpan = 1.0;
 constexpr QSize kInitialSize(720, 480);
+/// The size a window still at kInitialSize takes for several servers: room for their
+/// legend and every column of their table.
+constexpr QSize kSeveralServersSize(1040, 640);
 /// About how many steps the ticks cut an axis into.
 constexpr double kTickSteps = 6;
 
@@ -122,6 +126,7 @@ GraphWindow::GraphWindow(const RunPlot& plot, QWidget* parent)
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::ContiguousSelection);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->hide();
 
     auto* layout = new QVBoxLayout(this);
@@ -185,9 +190,7 @@ void GraphWindow::MakeSeries() {
     m_figures->setVisible(!several);
     m_table->setVisible(several);
     m_table->setRowCount(static_cast<int>(m_plot.Servers().size()));
-    const int rowsShown = std::min(m_table->rowCount(), kTableRowsShown);
-    m_table->setFixedHeight(m_table->horizontalHeader()->sizeHint().height() +
-                            rowsShown * m_table->verticalHeader()->defaultSectionSize() + 2 * m_table->frameWidth());
+    if (several && size() == kInitialSize) resize(kSeveralServersSize);
 }
 
 void GraphWindow::Refresh() {
@@ -255,6 +258,11 @@ void GraphWindow::FillTable() {
             item->setForeground(disagreeing[server] ? QBrush(Qt::red) : QBrush());
         }
     }
+    // Tall enough for its rows, up to kTableRowsShown, and a scroll bar below them.
+    int height = m_table->horizontalHeader()->sizeHint().height() + 2 * m_table->frameWidth() +
+                 m_table->horizontalScrollBar()->sizeHint().height();
+    for (int row = 0; row < std::min(m_table->rowCount(), kTableRowsShown); ++row) height += m_table->rowHeight(row);
+    m_table->setFixedHeight(height);
 }
 
 void GraphWindow::FitAxes() {

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Takes docs/servers.png: the graph window of the real program under Xvfb after a run of
+# queries to three servers side by side: two real chronyd and the tests' server whose clock
+# runs 50 ms ahead, all in the server's network namespace (docs/lab.sh). The command line
+# fills the dialog and presses Query; the window menu opens the graph. Run as root from the
+# repository after building with the tests: docs/servers.sh [BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source docs/lab.sh
+lab_start "${1:-build/run}"
+lab_chronyd 198.18.0.3
+lab_ahead 198.18.0.4 50
+
+lab_shoot docs/servers.png <<'DRIVE'
+"$1" -n 60 -d 200 -q ntp.lab,ntp2.lab,ahead.lab & program=$!
+dialog=$(xdotool search --sync --name '^Horalith$' | head -1)
+sleep 1
+# A right click on the dialog opens its window menu; G chooses Graph...
+xdotool mousemove --window "$dialog" 20 20 click 3
+sleep 0.5
+xdotool key g
+graph=$(xdotool search --sync --name '^Horalith Graph$' | head -1)
+sleep 13
+import -window "$graph" "$2"
+kill "$program"
+DRIVE
