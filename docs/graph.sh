@@ -9,16 +9,4 @@ cd "$(dirname "$0")/.."
 source docs/lab.sh
 lab_start "${1:-build/run}"
 
-lab_shoot docs/graph.png <<'DRIVE'
-"$1" -n 60 -d 100 -q ntp.lab & program=$!
-dialog=$(xdotool search --sync --name '^Horalith$' | head -1)
-sleep 1
-# A right click on the dialog opens its window menu; G chooses Graph...
-xdotool mousemove --window "$dialog" 20 20 click 3
-sleep 0.5
-xdotool key g
-graph=$(xdotool search --sync --name '^Horalith Graph$' | head -1)
-sleep 7
-import -window "$graph" "$2"
-kill "$program"
-DRIVE
+lab_graph docs/graph.png 7 -n 60 -d 100 -q ntp.lab

@@ -9,6 +9,8 @@
 #   lab_shoot PNG <<'DRIVE'   runs the script on its input under Xvfb in the program's
 #                             namespace, with the program as $1 and the file to write the
 #                             picture to as $2, then copies that picture to PNG
+#   lab_graph PNG SECONDS ARGS...  runs the program with ARGS, opens its graph from the
+#                             window menu and takes the graph's picture SECONDS later
 # Inside, the server is named ntp.lab; 198.18.0.3 is ntp2.lab and 198.18.0.4 ahead.lab.
 source scripts/deps.sh
 
@@ -86,4 +88,22 @@ lab_shoot() {
         bash "$lab_work/drive.sh" "$lab_program" "$lab_work/shot.png"
     cp "$lab_work/shot.png" "$1"
     echo "$1 written"
+}
+
+lab_graph() {
+    local png=$1 seconds=$2
+    shift 2
+    lab_shoot "$png" <<DRIVE
+"\$1" $(printf '%q ' "$@")& program=\$!
+dialog=\$(xdotool search --sync --name '^Horalith\$' | head -1)
+sleep 1
+# A right click on the dialog opens its window menu; G chooses Graph...
+xdotool mousemove --window "\$dialog" 20 20 click 3
+sleep 0.5
+xdotool key g
+graph=\$(xdotool search --sync --name '^Horalith Graph\$' | head -1)
+sleep $seconds
+import -window "\$graph" "\$2"
+kill "\$program"
+DRIVE
 }

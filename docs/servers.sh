@@ -12,16 +12,4 @@ lab_start "${1:-build/run}"
 lab_chronyd 198.18.0.3
 lab_ahead 198.18.0.4 50
 
-lab_shoot docs/servers.png <<'DRIVE'
-"$1" -n 60 -d 200 -q ntp.lab,ntp2.lab,ahead.lab & program=$!
-dialog=$(xdotool search --sync --name '^Horalith$' | head -1)
-sleep 1
-# A right click on the dialog opens its window menu; G chooses Graph...
-xdotool mousemove --window "$dialog" 20 20 click 3
-sleep 0.5
-xdotool key g
-graph=$(xdotool search --sync --name '^Horalith Graph$' | head -1)
-sleep 13
-import -window "$graph" "$2"
-kill "$program"
-DRIVE
+lab_graph docs/servers.png 13 -n 60 -d 200 -q ntp.lab,ntp2.lab,ahead.lab
