@@ -3,6 +3,7 @@
 /// What tests reach inside the endpoint: its engine without a socket, and its name cache.
 
 #include "endpoint/NTPSocket.h"
+#include "platform/AddressText.h"
 
 struct EndpointTestAccess {
     /// Hands `length` bytes from `from` to the engine as if it had just read them, stamped
@@ -23,4 +24,8 @@ struct EndpointTestAccess {
     }
     static const dnscache& Cache(const CNTPSocket& endpoint) { return endpoint.m_report.Cache(); }
     static DWORD OwnAddress(const CNTPSocket& endpoint) { return endpoint.m_own.Current(); }
+    /// The port of the IPv6 socket; 0 when it is not open.
+    static unsigned short Port6(const CNTPSocket& endpoint) {
+        return endpoint.m_socket6.m_hSocket == INVALID_SOCKET ? 0 : BoundPort(endpoint.m_socket6.m_hSocket);
+    }
 };
