@@ -161,6 +161,38 @@ TEST_F(ReceiveTest, TheIPv6SocketReportsAndAnswersLikeTheIPv4One) {
     ASSERT_TRUE(PumpUntil([&] { return !sink.lines.empty() && sink.lines.back() == kNotNTPLine; }));
 }
 
+/// Room for four events between the engine and the report.
+class SmallQueueTest : public EndpointFixture {
+protected:
+    SmallQueueTest() : EndpointFixture(true, false, nullptr, 4) {}
+};
+
+TEST_F(SmallQueueTest, AFloodTheReportCannotKeepUpWithIsAnsweredInFullAndWhatIsLeftOutIsSaid) {
+    WaitForBarrier();
+    constexpr int kFlood = 10;
+    for (int i = 0; i < kFlood; ++i) ASSERT_TRUE(peer.SendTo(Header(0x1B), "127.0.0.1", port));
+    ASSERT_TRUE(peer.SendTo(Datagram(5, 'x'), "127.0.0.1", port));
+    // The engine alone, while the report stands still: every request is answered.
+    int replies = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (Datagram reply; replies < kFlood && std::chrono::steady_clock::now() < deadline;) {
+        EndpointTestAccess::StepEngine(endpoint, 10);
+        while (ReplyToPeer(reply)) ++replies;
+    }
+    EXPECT_EQ(replies, kFlood);
+
+    // The report catches up with the four it had room for, then says how many it left out
+    // where they were left out, before what came after them.
+    EndpointTestAccess::CatchUp(endpoint);
+    EXPECT_EQ(sink.messages, 4);
+    Deliver(Header(0x1D));
+    const std::vector<std::string> expected = {"7 messages not reported: the report could not keep up"};
+    ASSERT_GE(sink.lines.size(), 4 * 7 + 1U);
+    EXPECT_EQ(std::vector<std::string>(sink.lines.begin() + 4 * 7, sink.lines.begin() + 4 * 7 + 1), expected);
+    EXPECT_EQ(sink.reported[3].number + 1, sink.reported[4].number) << "numbers run on without a gap";
+    EXPECT_NE(sink.lines[4 * 7 + 1].find(" 127.0.0.3 Mode: 5(broadcast) "), std::string::npos);
+}
+
 /// The machine's own IPv6 address is ::1.
 class OwnIPv6Test : public EndpointFixture {
 protected:

@@ -19,6 +19,13 @@ struct EndpointTestAccess {
             d.arrival = *arrival;
         }
         endpoint.m_engine.Take({d});
+        CatchUp(endpoint);
+    }
+    /// Lets the engine alone wait up to `timeoutMs` and do what came; the report stage
+    /// is left behind.
+    static void StepEngine(CNTPSocket& endpoint, int timeoutMs) { endpoint.m_engine.RunOnce(timeoutMs); }
+    /// Lets the report stage catch up with everything handed on.
+    static void CatchUp(CNTPSocket& endpoint) {
         while (endpoint.m_report.Drain()) {
         }
     }
