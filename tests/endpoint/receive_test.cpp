@@ -181,14 +181,15 @@ TEST_F(SmallQueueTest, AFloodTheReportCannotKeepUpWithIsAnsweredInFullAndWhatIsL
     }
     EXPECT_EQ(replies, kFlood);
 
-    // The report catches up with the four it had room for, then says how many it left out
-    // where they were left out, before what came after them.
+    // The report catches up with the four it had room for; then, though nothing more
+    // arrives, it says how many it left out, before what comes after them.
     EndpointTestAccess::CatchUp(endpoint);
     EXPECT_EQ(sink.messages, 4);
+    EndpointTestAccess::StepEngine(endpoint, 0);
+    EndpointTestAccess::CatchUp(endpoint);
+    ASSERT_EQ(sink.lines.size(), 4 * 7 + 1U);
+    EXPECT_EQ(sink.lines.back(), "7 messages not reported: the report could not keep up");
     Deliver(Header(0x1D));
-    const std::vector<std::string> expected = {"7 messages not reported: the report could not keep up"};
-    ASSERT_GE(sink.lines.size(), 4 * 7 + 1U);
-    EXPECT_EQ(std::vector<std::string>(sink.lines.begin() + 4 * 7, sink.lines.begin() + 4 * 7 + 1), expected);
     EXPECT_EQ(sink.reported[3].number + 1, sink.reported[4].number) << "numbers run on without a gap";
     EXPECT_NE(sink.lines[4 * 7 + 1].find(" 127.0.0.3 Mode: 5(broadcast) "), std::string::npos);
 }
