@@ -1,33 +1,59 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds Horalith's Debian package and installs it into a fresh Debian 12 made for the
-# purpose, then checks that the program, its desktop entry, metainfo, icons and manual page
-# are where the desktop looks for them and that the program's libraries are all there.
-# When the build's `horalith --version` prints a version, the installed one must print
-# the same. Needs root (debootstrap, chroot) and takes a few minutes:
+# Builds Horalith's Debian package with dpkg-buildpackage from a copy of this tree, checks
+# it with lintian (no error, no warning), and installs it into a fresh Debian 12 made for
+# the purpose, then checks that the program, its desktop entry, metainfo, icons, manual
+# page and copyright file are where they belong, that the program's libraries are all
+# there and that it prints the package's version and its licence. Needs root (build
+# dependencies, debootstrap, chroot) and takes a few minutes:
 #   scripts/deb-check.sh
-# The new system comes from the Debian mirror apt is configured with here, and is
-# unmounted and removed again on every exit.
+# The package and its build are left in build/deb. The new system comes from the Debian
+# mirror apt is configured with here, and is unmounted and removed again on every exit.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "$(id -u)" -ne 0 ]; then
-    echo "deb-check: needs root, for debootstrap and chroot" >&2
+    echo "deb-check: needs root, for the build dependencies, debootstrap and chroot" >&2
     exit 1
 fi
 source scripts/deps.sh
-# dpkg-shlibdeps (dpkg-dev) finds the package's dependencies; CPack looks for ELF files with `file`.
-ensure_packages "${HORALITH_BUILD_PACKAGES[@]}" dpkg-dev file debootstrap
+ensure_packages "${HORALITH_DEB_PACKAGES[@]}"
+if ! dpkg-checkbuilddeps >/dev/null 2>&1; then
+    echo "Installing the build dependencies of debian/control"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq ./ >/dev/null
+fi
 
 suite=bookworm
+version=$(dpkg-parsechangelog -S Version)
+upstream_version=${version%-*}
 
-echo "== build the package"
-cmake -S . -B build/deb -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DHORALITH_BENCH=OFF >/dev/null
-cmake --build build/deb -j "$(nproc)"
-rm -f build/deb/horalith_*.deb
-(cd build/deb && cpack -G DEB >/dev/null)
-deb=$(ls build/deb/horalith_*.deb)
+echo "== build the package $version"
+# dpkg-buildpackage writes the package beside the tree it builds, so it builds a copy of
+# the files git knows (committed or not, as they are now) in build/deb.
+rm -rf build/deb
+src=build/deb/horalith-$upstream_version
+mkdir -p "$src"
+git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
+    tar --null -T - -cf - | tar -xf - -C "$src"
+if ! (cd "$src" && dpkg-buildpackage -us -uc -b) >build/deb/build.log 2>&1; then
+    tail -n 40 build/deb/build.log >&2
+    echo "deb-check: dpkg-buildpackage failed; its output is in build/deb/build.log" >&2
+    exit 1
+fi
+deb=build/deb/horalith_${version}_$(dpkg-architecture -q DEB_HOST_ARCH).deb
 echo "$deb"
 dpkg-deb --field "$deb" Package Version Architecture Depends Recommends
+
+echo "== lintian"
+# Its overrides, each with the reason, are in debian/*.lintian-overrides.
+lintian_status=0
+lintian --fail-on error,warning "$deb" >build/deb/lintian.log 2>&1 || lintian_status=$?
+grep -v 'running with root privileges' build/deb/lintian.log || echo "lintian: nothing to report"
+if [ "$lintian_status" -ne 0 ]; then
+    echo "deb-check: lintian reports errors or warnings on $deb" >&2
+    exit 1
+fi
 
 # The Debian sources apt here reads for this release, as "URI SUITE" lines: the base
 # suite first, then its updates and security suites.
@@ -84,16 +110,15 @@ if [ -n "$missing" ]; then
 fi
 echo "every library of /usr/bin/horalith is installed"
 
-# No display here: a build without --version says so and stops instead of opening a window.
-build_version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 10 build/deb/src/ui/horalith --version 2>/dev/null || true)
-if grep -q '[0-9]' <<<"$build_version"; then
-    installed_version=$(in_root timeout 10 horalith --version 2>&1 || true)
-    if [ "$installed_version" != "$build_version" ]; then
-        echo "deb-check: the installed horalith --version printed '$installed_version', the build '$build_version'" >&2
-        exit 1
-    fi
-    echo "horalith --version: $installed_version"
-else
-    echo "horalith --version prints no version in this build; checked the files only"
+[ -f "$root/usr/share/doc/horalith/copyright" ] || { echo "deb-check: no /usr/share/doc/horalith/copyright" >&2; exit 1; }
+
+installed_version=$(in_root timeout 10 horalith --version 2>&1 || true)
+if [ "$(head -n 1 <<<"$installed_version")" != "horalith $upstream_version" ] ||
+        ! grep -q '^License GPL-3.0-or-later' <<<"$installed_version"; then
+    echo "deb-check: the installed horalith --version printed:" >&2
+    echo "$installed_version" >&2
+    echo "deb-check: expected 'horalith $upstream_version' and a line 'License GPL-3.0-or-later'" >&2
+    exit 1
 fi
-echo "deb-check: $(basename "$deb") installs and is complete in a fresh Debian 12"
+echo "horalith --version: $(head -n 1 <<<"$installed_version"), $(grep '^License' <<<"$installed_version")"
+echo "deb-check: $(basename "$deb") builds, passes lintian, installs and is complete in a fresh Debian 12"

@@ -11,6 +11,10 @@ HORALITH_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-d
 # numbers, and the validators of the desktop entry and the metainfo.
 HORALITH_TEST_PACKAGES=(libgtest-dev libbenchmark-dev chrony ntpsec-ntpdig iproute2 fonts-dejavu-core locales
                         appstream desktop-file-utils)
+# What scripts/deb-check.sh needs beside the package's build dependencies (debian/control,
+# installed with apt-get build-dep): the package build, its checker and the tool that makes
+# the fresh Debian 12 it installs the package into.
+HORALITH_DEB_PACKAGES=(dpkg-dev debhelper lintian debootstrap)
 # What the desktop program wants at run time beside Qt itself: its platform plugins
 # (input methods, desktop themes) and a font.
 HORALITH_RUN_PACKAGES=(qt6-qpa-plugins fonts-dejavu-core)

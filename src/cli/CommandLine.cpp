@@ -71,7 +71,7 @@ QStringList ArgumentList(int argc, char** argv) {
     return arguments;
 }
 
-CommandLine ParseCommandLine(const QStringList& arguments, const char* version) {
+CommandLine ParseCommandLine(const QStringList& arguments, const char* version, const char* notice) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromLatin1(kDescription));
     const QCommandLineOption repeat({"n", "repeat"}, "Requests in a run, 1 to 1000000000 (default 1).", "N");
@@ -96,7 +96,7 @@ CommandLine ParseCommandLine(const QStringList& arguments, const char* version) 
     const QString usage = helpText.section(QLatin1Char('\n'), 0, 0);
     if (!parser.parse(arguments)) return Refused(parser.errorText(), usage);
     if (parser.isSet(help)) return Printed(Text(helpText));
-    if (parser.isSet(versionOption)) return Printed(std::string(kProgram) + ' ' + version + '\n');
+    if (parser.isSet(versionOption)) return Printed(std::string(kProgram) + ' ' + version + '\n' + notice);
     const QStringList servers = parser.positionalArguments();
 
     CommandLine command;

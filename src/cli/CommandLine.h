@@ -34,9 +34,10 @@ struct CommandLine {
 QStringList ArgumentList(int argc, char** argv);
 
 /// Reads `arguments` (the program's name first) without needing a display or an
-/// application object. --help and --version (`version`) give their text. The servers are
-/// joined by spaces into the one server text. Refused, in one line followed by the usage
-/// line: an unknown option, a missing value.
+/// application object. --help gives its text; --version the program's name and `version`
+/// on one line, then `notice` (lines that each end in a newline). The servers are joined
+/// by spaces into the one server text. Refused, in one line followed by the usage line: an
+/// unknown option, a missing value.
 /// Refused in one line, with the dialog's own message: a Repeat or Delay the dialog's
 /// boxes would not take.
-CommandLine ParseCommandLine(const QStringList& arguments, const char* version);
+CommandLine ParseCommandLine(const QStringList& arguments, const char* version, const char* notice);

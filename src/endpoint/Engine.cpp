@@ -66,13 +66,17 @@ bool Engine::RunOnce(int timeoutMs) {
         {m_requests.NamesFd(), POLLIN, 0},
         {m_requests.PatienceFd(), POLLIN, 0},
     };
-    if (poll(fds, kCount, timeoutMs) > 0) {
+    // A count of what was left out must reach the report even when nothing more arrives.
+    const bool leftOut = m_leftOut.datagrams > 0;
+    const int wait = leftOut && (timeoutMs < 0 || timeoutMs > kLeftOutRetryMs) ? kLeftOutRetryMs : timeoutMs;
+    if (poll(fds, kCount, wait) > 0) {
         if (fds[kOrders].revents != 0) CarryOutOrders();
         if (fds[kNames].revents != 0) ShowLines(kNoAddressLine, m_requests.OnNamesResolved());
         if (fds[kPatience].revents != 0) ShowLines(kNoAddressLine, m_requests.OnPatienceOver());
         if (fds[kSocket].revents != 0) m_socket.OnReceive(0);
         if (fds[kSocket6].revents != 0) Receive(m_socket6);
     }
+    if (m_leftOut.datagrams > 0 && HandOnLeftOut()) m_queue.Wake();
     return !m_stopped.load();
 }
 
@@ -176,17 +180,21 @@ void Engine::SendReplies(CAsyncSocket& socket, const timespec& now) {
     if (!failed) m_failures.Succeeded();
 }
 
+bool Engine::HandOnLeftOut() {
+    EngineEvent note;
+    note.kind = EngineEvent::Kind::LeftOut;
+    note.datagrams = m_leftOut.datagrams;
+    note.messages = m_leftOut.messages;
+    if (!m_queue.TryPush(note)) return false;
+    m_leftOut = LeftOut{};
+    return true;
+}
+
 void Engine::HandOn(EngineEvent& event) {
     const bool message = event.kind == EngineEvent::Kind::Message;
-    // Once the queue has room again, the count of what was left out goes first, where the gap is.
-    if (m_leftOut.datagrams > 0 && m_queue.Room() >= 2) {
-        EngineEvent note;
-        note.kind = EngineEvent::Kind::LeftOut;
-        note.datagrams = m_leftOut.datagrams;
-        note.messages = m_leftOut.messages;
-        m_queue.TryPush(note);
-        m_leftOut = LeftOut{};
-    }
+    // Once the queue has room again, the count of what was left out goes first, where the
+    // gap is, and only with room for this event after it.
+    if (m_leftOut.datagrams > 0 && m_queue.Room() >= 2) HandOnLeftOut();
     if (m_leftOut.datagrams == 0) {
         if (message) event.number = m_nextNumber;
         if (m_queue.TryPush(event)) {

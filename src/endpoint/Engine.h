@@ -26,6 +26,9 @@
 constexpr int kReceiveBufferLength = 1024;
 /// Datagrams read per wake-up at most; the rest wait for the next one.
 constexpr std::size_t kReceiveBatch = 32;
+/// While a count of datagrams left out waits for room in the queue, the engine looks for
+/// that room this often, even when nothing arrives.
+constexpr int kLeftOutRetryMs = 10;
 
 class Engine {
 public:
@@ -70,6 +73,8 @@ private:
     void CarryOutOrders();
     /// Hands `event` on; counts it as left out when the queue is full.
     void HandOn(EngineEvent& event);
+    /// Hands on the count of what was left out, once there is room for it; true then.
+    bool HandOnLeftOut();
     void ShowLines(const char* line, int count);
     /// The clock now, as a UTC time.
     timespec ClockNow();

@@ -43,6 +43,7 @@ const DialogTemplate& AboutDialogTemplate() {
                                            {K::Icon, IDC_STATIC, "", 11, 17, 20, 20},
                                            {K::Label, IDC_STATIC, "Horalith Version 2.0", 40, 10, 119, 8},
                                            {K::Label, IDC_STATIC, kLegalCopyright, 40, 25, 180, 8},
+                                           {K::Label, IDC_STATIC, kLicenseLine, 40, 38, 180, 8},
                                            {K::DefPushButton, IDOK, "OK", 178, 7, 50, 14},
                                        }};
     return dialog;

@@ -33,7 +33,7 @@ void KeepDecimalPoint() { std::setlocale(LC_NUMERIC, "C"); }
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    const CommandLine command = ParseCommandLine(ArgumentList(argc, argv), kProductVersion);
+    const CommandLine command = ParseCommandLine(ArgumentList(argc, argv), kProductVersion, kVersionNotice);
     switch (command.outcome) {
         case CommandLine::Outcome::Print:
             std::fputs(command.text.c_str(), stdout);

@@ -31,7 +31,14 @@ TEST(CommandLine, AnswersEachInvocation) {
     const InvocationCase cases[] = {
         {"help", {"--help"}, 0, kUsage + "Horalith: an interactive NTP", ""},
         {"help tells what an answer is", {"-h"}, 0, "An answer is a server-mode message", ""},
-        {"version", {"--version"}, 0, std::string("horalith ") + HORALITH_VERSION + "\n", ""},
+        {"version, copyright and licence", {"--version"}, 0,
+         std::string("horalith ") + HORALITH_VERSION +
+             "\nCopyright (C) 2026 The Horalith developers\nLicense GPL-3.0-or-later: GNU GPL version 3 or later",
+         ""},
+        {"version, short, ends with the warranty", {"-v"}, 0,
+         "version 3 or later <https://www.gnu.org/licenses/gpl-3.0.html>.\nThis is free software: you are free to "
+         "change and redistribute it.\nThere is NO WARRANTY, to the extent permitted by law.\n",
+         ""},
         {"unknown short option", {"-x"}, 2, "", "horalith: Unknown option 'x'.\n" + kUsage},
         {"unknown long option", {"--bogus", "ntp.test"}, 2, "", "horalith: Unknown option 'bogus'.\n" + kUsage},
         {"missing value", {"ntp.test", "-n"}, 2, "", "horalith: Missing value after '-n'.\n" + kUsage},

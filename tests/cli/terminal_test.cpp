@@ -37,6 +37,7 @@ std::string ErrorsBeyondSetUpCauses(const std::string& errors) {
     for (std::size_t end; (end = errors.find('\n', start)) != std::string::npos; start = end + 1) {
         const std::string line = errors.substr(start, end - start);
         if (line != "horalith: cannot bind the NTP port: Address already in use" &&
+            line != "horalith: cannot bind the NTP port for IPv6: Address already in use" &&
             line != "horalith: cannot join the NTP multicast group 224.0.1.1: No such device" &&
             line != "horalith: cannot join the NTP multicast group ff02::101: No such device" &&
             line != "horalith: cannot join the NTP multicast group ff05::101: No such device")
@@ -108,40 +109,53 @@ std::string Elapsed(const std::string& summary) {
     return match.empty() ? "-1" : match[1].str();
 }
 
-TEST(Terminal, ReportsEveryAnswerOfARunAndRecordsIt) {
-    NetworkNamespace ns(NamespaceName(), "127.0.0.2 ntp.test\n");
-    ASSERT_TRUE(ns.Ready()) << ns.error;
-    ChronydServer chronyd("127.0.0.2", 123, &ns);
-    ASSERT_TRUE(chronyd.Running()) << chronyd.error;
-    TempDir dir;
-    const std::string record = dir.path() + "/record.jsonl";
+TEST(Terminal, ReportsEveryAnswerOfARunOverEitherFamilyAndRecordsIt) {
+    struct Case {
+        const char* family;
+        const char* server;  ///< chronyd's address, named ntp.test in the namespace
+        std::vector<std::string> setUpLines;
+    };
+    // chronyd holds port 123 of its address, so the endpoint of that family sends from
+    // another port; the namespace has no multicast routes.
+    const Case cases[] = {
+        {"IPv4", "127.0.0.2", {kPortInUseLine, kNoMulticastLine, kNoMulticastLine6}},
+        {"IPv6", "::1", {kNoMulticastLine, kPortInUseLine6, kNoMulticastLine6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.family);
+        NetworkNamespace ns(NamespaceName(), std::string(c.server) + " ntp.test\n");
+        ASSERT_TRUE(ns.Ready()) << ns.error;
+        ChronydServer chronyd(c.server, 123, &ns);
+        ASSERT_TRUE(chronyd.Running()) << chronyd.error;
+        TempDir dir;
+        const std::string record = dir.path() + "/record.jsonl";
 
-    ChildProcess horalith(ns.Inside(Horalith({"-t", "-n", "3", "-d", "100", "-r", record, "ntp.test"})),
-                          ErrorOutput::Apart);
-    ASSERT_TRUE(horalith.WaitForExit(kRunTimeoutMs)) << horalith.Output();
-    EXPECT_EQ(horalith.exitCode, 0) << horalith.Output();
-    EXPECT_EQ(ErrorsBeyondSetUpCauses(horalith.Errors()), "");
+        ChildProcess horalith(ns.Inside(Horalith({"-t", "-n", "3", "-d", "100", "-r", record, "ntp.test"})),
+                              ErrorOutput::Apart);
+        ASSERT_TRUE(horalith.WaitForExit(kRunTimeoutMs)) << horalith.Output();
+        EXPECT_EQ(horalith.exitCode, 0) << horalith.Output();
+        EXPECT_EQ(ErrorsBeyondSetUpCauses(horalith.Errors()), "");
 
-    // chronyd holds port 123 of the namespace, so the endpoint sends from another port;
-    // the namespace has no multicast routes.
-    const std::vector<std::string> lines = Lines(horalith.Output());
-    ASSERT_EQ(lines.size(), 3 + 3 * kReportLines + 1) << horalith.Output();
-    EXPECT_EQ(lines[0], kPortInUseLine);
-    EXPECT_EQ(lines[1], kNoMulticastLine);
-    EXPECT_EQ(lines[2], kNoMulticastLine6);
-    const std::vector<std::string> records = Lines(ReadFile(record));
-    ASSERT_EQ(records.size(), 3U);
-    for (std::size_t answer = 0; answer < 3; ++answer) {
-        const std::vector<std::string> report = Report(lines, 3 + answer * kReportLines);
-        EXPECT_EQ(report[0].rfind("Msg " + std::to_string(answer) + " ntp.test Mode: 4(server) ", 0), 0U) << report[0];
-        EXPECT_EQ(RecordDisagreement(records[answer], report), "");
-        const QJsonObject parsed = Parsed(records[answer]);
-        EXPECT_EQ(parsed.value("sender").toString(), "127.0.0.2");
-        EXPECT_EQ(parsed.value("length").toInt(), 48);
+        const std::vector<std::string> lines = Lines(horalith.Output());
+        const std::size_t setUp = c.setUpLines.size();
+        ASSERT_EQ(lines.size(), setUp + 3 * kReportLines + 1) << horalith.Output();
+        EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<long>(setUp)), c.setUpLines);
+        const std::vector<std::string> records = Lines(ReadFile(record));
+        ASSERT_EQ(records.size(), 3U);
+        for (std::size_t answer = 0; answer < 3; ++answer) {
+            const std::vector<std::string> report = Report(lines, setUp + answer * kReportLines);
+            EXPECT_EQ(report[0].rfind("Msg " + std::to_string(answer) + " ntp.test Mode: 4(server) ", 0), 0U)
+                << report[0];
+            EXPECT_EQ(RecordDisagreement(records[answer], report), "");
+            const QJsonObject parsed = Parsed(records[answer]);
+            EXPECT_EQ(parsed.value("sender").toString(), c.server);
+            EXPECT_EQ(parsed.value("length").toInt(), 48);
+        }
+        EXPECT_EQ(lines.back(), "Summary: sent 3, received 3, answers 3, unanswered 0, elapsed " +
+                                    Elapsed(lines.back()) + " s, offset min/mean/max " +
+                                    MinMeanMax(records, "offset") + " s, delay min/mean/max " +
+                                    MinMeanMax(records, "delay") + " s");
     }
-    EXPECT_EQ(lines.back(), "Summary: sent 3, received 3, answers 3, unanswered 0, elapsed " + Elapsed(lines.back()) +
-                                " s, offset min/mean/max " + MinMeanMax(records, "offset") +
-                                " s, delay min/mean/max " + MinMeanMax(records, "delay") + " s");
 }
 
 TEST(Terminal, ASilentServerEndsTheRunWithStatusOne) {

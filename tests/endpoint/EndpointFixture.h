@@ -37,11 +37,15 @@ protected:
     /// `arrivalStamps` false: the endpoint reads the clock instead of the kernel's stamps.
     /// `fakeClock`: the clock is `clock`, which the test sets; otherwise the machine's.
     /// `ownAddress`: the machine's address the endpoint starts with; 0: it finds it.
-    explicit EndpointFixture(bool arrivalStamps = true, bool fakeClock = false, const char* ownAddress = nullptr)
-        : endpoint(Options(arrivalStamps, fakeClock, ownAddress)) {}
+    /// `queueCapacity`: the room between the engine and the report.
+    explicit EndpointFixture(bool arrivalStamps = true, bool fakeClock = false, const char* ownAddress = nullptr,
+                             std::size_t queueCapacity = kReportQueueCapacity)
+        : endpoint(Options(arrivalStamps, fakeClock, ownAddress, queueCapacity)) {}
 
-    EndpointOptions Options(bool arrivalStamps, bool fakeClock, const char* ownAddress) {
+    EndpointOptions Options(bool arrivalStamps, bool fakeClock, const char* ownAddress,
+                            std::size_t queueCapacity = kReportQueueCapacity) {
         EndpointOptions options;
+        options.reportQueueCapacity = queueCapacity;
         options.port = 0;
         options.arrivalStamps = arrivalStamps;
         options.resolver = &resolver;

@@ -65,6 +65,25 @@ TEST_F(PeersTest, QueriesARealServerAndReportsItsAnswer) {
     EXPECT_LT(delay, 0.5);
 }
 
+TEST_F(PeersTest, QueriesARealServerOverIPv6ByItsAddressBareOrInBrackets) {
+    ChronydServer chronyd("::1", 123);
+    ASSERT_TRUE(chronyd.Running()) << chronyd.error;
+    for (const char* server : {"::1", "[::1]"}) {
+        SCOPED_TRACE(server);
+        const int before = sink.messages;
+        EXPECT_TRUE(endpoint.Query(server));
+        ASSERT_TRUE(PumpUntil([&] { return sink.messages == before + 1; }));
+        const ReportedMessage& answer = sink.reported.back();
+        EXPECT_NE(answer.lines[0].find(" ::1 Mode: 4(server) LI: 0 VN: 3 Stratum: 8 "), std::string::npos)
+            << answer.lines[0];
+        EXPECT_NE(answer.lines[2], "Org=Invalid") << "the answer echoes our transmit time";
+        // The same rules as over IPv4: one clock, timestamps cut to whole milliseconds.
+        EXPECT_LT(std::abs(answer.figures.offset), 0.01);
+        EXPECT_GT(answer.figures.delay, -0.005);
+        EXPECT_LT(answer.figures.delay, 0.5);
+    }
+}
+
 TEST_F(PeersTest, QueriesFromARandomPortWhenPort123IsTaken) {
     ChronydServer chronyd(kChronydAddress, 123);
     ASSERT_TRUE(chronyd.Running()) << chronyd.error;
@@ -92,21 +111,33 @@ TEST_F(PeersTest, ARealChronydClientAcceptsOurAnswer) {
     ASSERT_NE(report, std::string::npos) << "the request was reported";
 }
 
-TEST_F(PeersTest, ARealNtpdigAcceptsOurAnswerOnPort123) {
-    RecordingSink sink;
-    CNTPSocket server(OnPort123("127.0.0.9"));  // so ntpdig's 127.0.0.1 is another host
-    ASSERT_TRUE(server.Init(&sink));
-    ASSERT_TRUE(std::find(sink.lines.begin(), sink.lines.end(), kPortInUseLine) == sink.lines.end())
-        << "port 123 is held by another program";
+TEST_F(PeersTest, ARealNtpdigAcceptsOurAnswerOnPort123OfEitherFamily) {
+    struct Case {
+        std::vector<std::string> ntpdig;
+        const char* portLine;  ///< the line that says the port of its family is taken
+        const char* client;    ///< ntpdig's address as the report shows it
+    };
+    const Case cases[] = {
+        {{"ntpdig", "-t", "3", "127.0.0.1"}, kPortInUseLine, " 127.0.0.1 Mode: 3(client) "},
+        {{"ntpdig", "-6", "-t", "3", "::1"}, kPortInUseLine6, " ::1 Mode: 3(client) "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.client);
+        RecordingSink sink;
+        CNTPSocket server(OnPort123("127.0.0.9"));  // so ntpdig's 127.0.0.1 is another host
+        ASSERT_TRUE(server.Init(&sink));
+        ASSERT_TRUE(std::find(sink.lines.begin(), sink.lines.end(), c.portLine) == sink.lines.end())
+            << "port 123 is held by another program";
 
-    ChildProcess ntpdig({"ntpdig", "-t", "3", "127.0.0.1"});
-    ASSERT_TRUE(ntpdig.Started());
-    ASSERT_TRUE(StepUntil(server, [&ntpdig] { return ntpdig.Finished(); }, 15000)) << ntpdig.Output();
-    EXPECT_EQ(ntpdig.exitCode, 0) << ntpdig.Output();
-    EXPECT_NE(ntpdig.Output().find(" s14 "), std::string::npos) << ntpdig.Output();
-    const std::size_t report = FindReport(sink, " 127.0.0.1 Mode: 3(client) ");
-    ASSERT_NE(report, std::string::npos);
-    EXPECT_EQ(sink.lines[report + 2], "Org=Invalid");
+        ChildProcess ntpdig(c.ntpdig);
+        ASSERT_TRUE(ntpdig.Started());
+        ASSERT_TRUE(StepUntil(server, [&ntpdig] { return ntpdig.Finished(); }, 15000)) << ntpdig.Output();
+        EXPECT_EQ(ntpdig.exitCode, 0) << ntpdig.Output();
+        EXPECT_NE(ntpdig.Output().find(" s14 "), std::string::npos) << ntpdig.Output();
+        const std::size_t report = FindReport(sink, c.client);
+        ASSERT_NE(report, std::string::npos);
+        EXPECT_EQ(sink.lines[report + 2], "Org=Invalid");
+    }
 }
 
 TEST_F(PeersTest, QueryStampsTheRequestWhenItLeaves) {
@@ -168,6 +199,32 @@ TEST_F(PeersTest, ANameIsResolvedOncePerRunAndItsRequestsLeaveInOrder) {
     ASSERT_TRUE(PumpUntil([&] { return server.Receive(third); }));
     EXPECT_EQ(resolver.ForwardLookups(), before + 2) << "a new run asks again";
     EXPECT_EQ(sink.lines.size(), 0U) << sink.lines.front();
+}
+
+TEST_F(PeersTest, ANameOfBothFamiliesIsAskedAtTheAddressTheResolverGivesFirst) {
+    UdpPeer server4("127.0.0.3", 123), server6("::1", 123);
+    ASSERT_TRUE(server4.Bound()) << server4.error;
+    ASSERT_TRUE(server6.Bound()) << server6.error;
+    struct Case {
+        const char* name;
+        std::vector<const char*> addresses;  ///< in the resolver's order
+        bool overIPv6;
+    };
+    const Case cases[] = {
+        {"six-first.example", {"::1", "127.0.0.3"}, true},
+        {"four-first.example", {"127.0.0.3", "::1"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* address : c.addresses) resolver.AddAddress(c.name, address);
+        EXPECT_TRUE(endpoint.Query(c.name));
+        Datagram request;
+        UdpPeer& expected = c.overIPv6 ? server6 : server4;
+        UdpPeer& other = c.overIPv6 ? server4 : server6;
+        ASSERT_TRUE(PumpUntil([&] { return expected.Receive(request); }));
+        EXPECT_EQ(request.size(), 48U);
+        EXPECT_FALSE(other.Receive(request, nullptr, 50));
+    }
 }
 
 TEST_F(PeersTest, OnPort123ItQueriesItselfAndReportsBothSides) {

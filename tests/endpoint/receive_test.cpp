@@ -134,6 +134,97 @@ TEST_F(ReceiveTest, ServerMessagesWithTheMarkerAreIgnored) {
     EXPECT_NE(0x48524C54U % 4294967U, 0U);
 }
 
+TEST_F(ReceiveTest, TheIPv6SocketReportsAndAnswersLikeTheIPv4One) {
+    const unsigned short port6 = EndpointTestAccess::Port6(endpoint);
+    ASSERT_NE(port6, 0) << "no IPv6 socket";
+    UdpPeer peer6("::1");
+    ASSERT_TRUE(peer6.Bound()) << peer6.error;
+    for (const ModeCase& c : {ModeCase{3, true, 0x1C}, ModeCase{1, true, 0x1A}, ModeCase{5, true, -1}}) {
+        SCOPED_TRACE(c.mode);
+        const int before = sink.messages;
+        ASSERT_TRUE(peer6.SendTo(Header(static_cast<unsigned char>(0x18 | c.mode)), "::1", port6));
+        ASSERT_TRUE(PumpUntil([&] { return sink.messages == before + 1; }));
+        EXPECT_NE(sink.lines[sink.lines.size() - 7].find(" ::1 Mode: " + std::to_string(c.mode) + "("),
+                  std::string::npos)
+            << sink.lines[sink.lines.size() - 7];
+        EXPECT_EQ(sink.reported.back().sender.Port(), peer6.Port());
+        Datagram reply;
+        const bool replied = PumpUntil([&] { return peer6.Receive(reply); }, c.replyByte0 >= 0 ? 5000 : 100);
+        EXPECT_EQ(replied, c.replyByte0 >= 0);
+        if (replied) {
+            ASSERT_EQ(reply.size(), 48U);
+            EXPECT_EQ(reply[0], c.replyByte0);
+            EXPECT_EQ(Bytes(reply, 24, 8), Bytes(Header(0x1B), 40, 8)) << "originate is the request's transmit";
+        }
+    }
+    ASSERT_TRUE(peer6.SendTo(Datagram(3, 0), "::1", port6));
+    ASSERT_TRUE(PumpUntil([&] { return !sink.lines.empty() && sink.lines.back() == kNotNTPLine; }));
+}
+
+/// Room for four events between the engine and the report.
+class SmallQueueTest : public EndpointFixture {
+protected:
+    SmallQueueTest() : EndpointFixture(true, false, nullptr, 4) {}
+};
+
+TEST_F(SmallQueueTest, AFloodTheReportCannotKeepUpWithIsAnsweredInFullAndWhatIsLeftOutIsSaid) {
+    WaitForBarrier();
+    constexpr int kFlood = 10;
+    for (int i = 0; i < kFlood; ++i) ASSERT_TRUE(peer.SendTo(Header(0x1B), "127.0.0.1", port));
+    ASSERT_TRUE(peer.SendTo(Datagram(5, 'x'), "127.0.0.1", port));
+    // The engine alone, while the report stands still: every request is answered.
+    int replies = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (Datagram reply; replies < kFlood && std::chrono::steady_clock::now() < deadline;) {
+        EndpointTestAccess::StepEngine(endpoint, 10);
+        while (ReplyToPeer(reply)) ++replies;
+    }
+    EXPECT_EQ(replies, kFlood);
+
+    // The report catches up with the four it had room for; then, though nothing more
+    // arrives, it says how many it left out, before what comes after them.
+    EndpointTestAccess::CatchUp(endpoint);
+    EXPECT_EQ(sink.messages, 4);
+    EndpointTestAccess::StepEngine(endpoint, 0);
+    EndpointTestAccess::CatchUp(endpoint);
+    ASSERT_EQ(sink.lines.size(), 4 * 7 + 1U);
+    EXPECT_EQ(sink.lines.back(), "7 messages not reported: the report could not keep up");
+    Deliver(Header(0x1D));
+    EXPECT_EQ(sink.reported[3].number + 1, sink.reported[4].number) << "numbers run on without a gap";
+    EXPECT_NE(sink.lines[4 * 7 + 1].find(" 127.0.0.3 Mode: 5(broadcast) "), std::string::npos);
+}
+
+/// The machine's own IPv6 address is ::1.
+class OwnIPv6Test : public EndpointFixture {
+protected:
+    OwnIPv6Test() : endpoint6(Options6()) {}
+    EndpointOptions Options6() {
+        EndpointOptions options = Options(true, false, "127.0.0.1");
+        options.localAddress6 = Net("::1");
+        return options;
+    }
+    void SetUp() override {
+        EndpointFixture::SetUp();
+        ASSERT_TRUE(endpoint6.Init(&sink6));
+    }
+    CNTPSocket endpoint6;
+    RecordingSink sink6;
+};
+
+TEST_F(OwnIPv6Test, DropsEverythingFromTheMachinesOwnIPv6Address) {
+    UdpPeer peer6("::1");
+    ASSERT_TRUE(peer6.Bound()) << peer6.error;
+    const unsigned short port6 = EndpointTestAccess::Port6(endpoint6);
+    for (std::size_t length : {0, 48, 68}) ASSERT_TRUE(peer6.SendTo(Header(0x1B, length), "::1", port6));
+    // A broadcast from an IPv4 peer, read after them, marks the end.
+    ASSERT_TRUE(barrier.SendTo(Header(0x1D), "127.0.0.1", BoundPort(endpoint6.m_hSocket)));
+    ASSERT_TRUE(StepUntil(endpoint6, [this] { return sink6.messages == 1; }));
+    endpoint6.RunOnce(50);
+    EXPECT_EQ(sink6.lines.size(), 7U) << "only the barrier's report";
+    Datagram reply;
+    EXPECT_FALSE(peer6.Receive(reply));
+}
+
 /// The endpoint reading the machine's clock for every timestamp, as when the kernel gives
 /// no stamps.
 class UnstampedReceiveTest : public EndpointFixture {

@@ -92,6 +92,39 @@ TEST_F(ReportMessageTest, ShowsSevenLinesThenCountsAndNumbersEachMessage) {
     EXPECT_EQ(resolver.ReverseLookups().size(), 2U) << "both names come from the cache the second time";
 }
 
+TEST_F(ReportMessageTest, NamesTheSenderByItsAddressOfEitherFamilyAndItsPort) {
+    struct SenderCase {
+        const char* address;
+        const char* shown;  ///< in the first line and the value
+    };
+    const SenderCase cases[] = {
+        {"192.0.2.9", "192.0.2.9"},
+        {"2001:db8::5", "2001:db8::5"},
+        {"2001:0db8:0:0:0:0:0:0005", "2001:db8::5"},
+        {"::ffff:192.0.2.9", "192.0.2.9"},
+        {"fe80::1%lo", "fe80::1%lo"},
+    };
+    Open(0);
+    const NTPPacket header = StratumTwoAnswer();
+    unsigned char bytes[sizeof header];
+    std::memcpy(bytes, &header, sizeof header);
+    for (const SenderCase& c : cases) {
+        SCOPED_TRACE(c.address);
+        NetAddress sender = Net(c.address);
+        sender.SetPort(123);
+        EndpointTestAccess::Deliver(*endpoint, bytes, sizeof bytes, sender);
+        ASSERT_FALSE(sink.reported.empty());
+        EXPECT_EQ(sink.reported.back().senderName, c.shown);
+        EXPECT_EQ(sink.reported.back().sender.Port(), 123);
+        EXPECT_NE(sink.reported.back().lines[0].find(std::string(" ") + c.shown + " Mode: 4(server) "), std::string::npos)
+            << sink.reported.back().lines[0];
+    }
+    // An IPv6 sender with a name shows the name.
+    resolver.AddName("2001:db8::77", "v6.example");
+    EndpointTestAccess::Deliver(*endpoint, bytes, sizeof bytes, Net("2001:db8::77"));
+    EXPECT_EQ(sink.reported.back().senderName, "v6.example");
+}
+
 TEST_F(ReportMessageTest, MessageNumbersWrapInsteadOfOverflowing) {
     Open(2147483647);
     const NTPPacket header = StratumTwoAnswer();

@@ -250,6 +250,7 @@ private slots:
         d.Click(IDC_QUERY);
 
         QStringList labels;
+        QStringList cutLabels;
         bool iconShown = false;
         int sentWhenOpened = -1;
         ModalWatcher watcher([&](QWidget* window) {
@@ -261,6 +262,8 @@ private slots:
                 sentWhenOpened = d.Text(IDC_SENT).toInt();
                 for (QLabel* label : window->findChildren<QLabel*>()) {
                     if (!label->text().isEmpty()) labels << label->text();
+                    if (label->width() < label->sizeHint().width() || !window->rect().contains(label->geometry()))
+                        cutLabels << label->text();
                     if (!label->pixmap().isNull()) iconShown = label->pixmap().size() == QSize(32, 32);
                 }
             }
@@ -275,9 +278,11 @@ private slots:
         QApplication::sendEvent(label, &rightClick);
 
         QCOMPARE(watcher.titles.last(), QString("About Horalith"));
-        QCOMPARE(labels.size(), 2);
+        QCOMPARE(labels.size(), 3);
         QCOMPARE(labels[0], QString("Horalith Version 2.0"));
         QVERIFY(labels[1].contains("Copyright"));
+        QCOMPARE(labels[2], QString("License GPL-3.0-or-later"));
+        QCOMPARE(cutLabels, QStringList{});
         QVERIFY(iconShown);
         QVERIFY(d.dlg.isVisible());
         QVERIFY(d.dlg.IsTimerRunning());

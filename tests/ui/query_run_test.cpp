@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include "DialogDriver.h"
@@ -68,6 +70,35 @@ private slots:
         d.Click(IDC_QUERY);
         QTRY_VERIFY_WITH_TIMEOUT(!d.dlg.IsTimerRunning(), kRunTimeoutMs);
         QCOMPARE(Number(d, IDC_SENT), repeat + 1);
+    }
+
+    void aRunOverIPv6ShowsTheServerByItsAddress_data() {
+        QTest::addColumn<QString>("server");
+        QTest::newRow("bare") << "::1";
+        QTest::newRow("in brackets") << "[::1]";
+        QTest::newRow("a name with an IPv6 address") << "ntp6.test";
+    }
+
+    void aRunOverIPv6ShowsTheServerByItsAddress() {
+        QFETCH(QString, server);
+        ChronydServer chronyd6("::1", 123);
+        QVERIFY2(chronyd6.Running(), chronyd6.error.c_str());
+        DialogDriver d;
+        d.resolver.AddAddress("ntp6.test", "::1");
+        d.StartRun(server, "3", "100");
+        QTRY_COMPARE_WITH_TIMEOUT(Number(d, IDC_RECEIVED), 3, kRunTimeoutMs);
+        QTRY_COMPARE(d.LogCount(), d.setupLines + 7 * 3);
+        const QStringList lines = d.LogLines().mid(d.setupLines);
+        for (int report = 0; report < 3; ++report) {
+            const QString first = lines[7 * report];
+            QVERIFY2(first.startsWith("Msg ") && first.contains(" ::1 Mode: 4(server) "), qPrintable(first));
+            double offset = 0, delay = 0;
+            QVERIFY2(std::sscanf(lines[7 * report + 6].toLatin1().constData(), "Offset=%lf,Roundtrip delay=%lf",
+                                 &offset, &delay) == 2,
+                     qPrintable(lines[7 * report + 6]));
+            QVERIFY(std::abs(offset) < 0.01);
+            QVERIFY(delay > -0.005 && delay < 0.5);
+        }
     }
 
     void sentCountsAttemptsToAnUnknownName() {
