@@ -29,7 +29,7 @@ CNTPSocket::CNTPSocket(const EndpointOptions& options)
       m_options(options),
       m_own(*options.resolver, options.probeAddress, options.nameWait, options.localAddress),
       m_queue(options.reportQueueCapacity),
-      m_report(m_queue, *options.resolver, options.nameCacheCapacity),
+      m_report(m_queue, *options.resolver, options.nameCacheCapacity, options.nameWait),
       m_engine(*this, m_options, m_own, m_queue) {
     m_strName = "NTP Server";
 }

@@ -25,8 +25,9 @@ private:
 
 }  // namespace
 
-ReportStage::ReportStage(ReportQueue& queue, Resolver& resolver, std::size_t cacheCapacity)
-    : m_queue(queue), m_cache(resolver, cacheCapacity) {
+ReportStage::ReportStage(ReportQueue& queue, Resolver& resolver, std::size_t cacheCapacity,
+                         std::chrono::milliseconds nameWait)
+    : m_queue(queue), m_cache(resolver, cacheCapacity, nameWait) {
     m_taken.reserve(kReportTake);
 }
 
