@@ -25,8 +25,9 @@ private:
 
 }  // namespace
 
-ReportStage::ReportStage(ReportQueue& queue, Resolver& resolver, std::size_t cacheCapacity)
-    : m_queue(queue), m_cache(resolver, cacheCapacity) {
+ReportStage::ReportStage(ReportQueue& queue, Resolver& resolver, std::size_t cacheCapacity,
+                         std::chrono::milliseconds nameWait)
+    : m_queue(queue), m_cache(resolver, cacheCapacity, nameWait) {
     m_taken.reserve(kReportTake);
 }
 
@@ -46,8 +47,11 @@ bool ReportStage::Drain() {
 
 void ReportStage::Run() {
     for (;;) {
-        const bool stopping = m_stopped.load();
+        // The wake-up is taken before the flag is read: a Stop() after the read signals
+        // again, so the wait below returns. Read the other way round, a Stop() between the
+        // two would lose its wake-up and leave this thread waiting for good.
         m_queue.Drained();
+        const bool stopping = m_stopped.load();
         while (Drain()) {
         }
         if (stopping) return;
