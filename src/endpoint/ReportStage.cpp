@@ -26,8 +26,8 @@ private:
 }  // namespace
 
 ReportStage::ReportStage(ReportQueue& queue, Resolver& resolver, std::size_t cacheCapacity,
-                         const GivenServers& servers)
-    : m_queue(queue), m_cache(resolver, cacheCapacity), m_servers(servers) {
+                         std::chrono::milliseconds nameWait, const GivenServers& servers)
+    : m_queue(queue), m_cache(resolver, cacheCapacity, nameWait), m_servers(servers) {
     m_taken.reserve(kReportTake);
 }
 
@@ -47,8 +47,11 @@ bool ReportStage::Drain() {
 
 void ReportStage::Run() {
     for (;;) {
-        const bool stopping = m_stopped.load();
+        // The wake-up is taken before the flag is read: a Stop() after the read signals
+        // again, so the wait below returns. Read the other way round, a Stop() between the
+        // two would lose its wake-up and leave this thread waiting for good.
         m_queue.Drained();
+        const bool stopping = m_stopped.load();
         while (Drain()) {
         }
         if (stopping) return;

@@ -19,8 +19,10 @@ constexpr std::size_t kReportTake = 1024;
 class ReportStage {
 public:
     /// Reports what `queue` holds, naming addresses through a cache of `cacheCapacity`
-    /// names resolved by `resolver` and the servers of runs as `servers` has them.
-    ReportStage(ReportQueue& queue, Resolver& resolver, std::size_t cacheCapacity, const GivenServers& servers);
+    /// names resolved by `resolver`, which waits for a new name at most `nameWait`, and the
+    /// servers of runs as `servers` has them.
+    ReportStage(ReportQueue& queue, Resolver& resolver, std::size_t cacheCapacity, std::chrono::milliseconds nameWait,
+                const GivenServers& servers);
 
     /// Adds a reader, after the others or before them all; before the endpoint starts.
     void AddSink(dInterface* sink, bool first = false) {

@@ -144,7 +144,12 @@ TEST(Terminal, ReportsEveryAnswerOfARunOverEitherFamilyAndRecordsIt) {
         ASSERT_EQ(records.size(), 3U);
         for (std::size_t answer = 0; answer < 3; ++answer) {
             const std::vector<std::string> report = Report(lines, setUp + answer * kReportLines);
-            EXPECT_EQ(report[0].rfind("Msg " + std::to_string(answer) + " ntp.test Mode: 4(server) ", 0), 0U)
+            // The server's name is looked up on a worker when its first answer comes; on a
+            // busy machine it may take longer than that answer's name wait, which then shows
+            // the address. The later answers come a Delay after it.
+            const std::string byAddress = std::string("Msg 0 ") + c.server + " ";
+            const std::string sender = answer == 0 && report[0].rfind(byAddress, 0) == 0 ? c.server : "ntp.test";
+            EXPECT_EQ(report[0].rfind("Msg " + std::to_string(answer) + " " + sender + " Mode: 4(server) ", 0), 0U)
                 << report[0];
             EXPECT_EQ(RecordDisagreement(records[answer], report), "");
             const QJsonObject parsed = Parsed(records[answer]);
@@ -308,14 +313,25 @@ TEST(Terminal, ListensUntilASignalAndRecordsWhatArrived) {
         ChildProcess horalith(ns.Inside(Horalith({"-t", "-r", record})), ErrorOutput::Apart);
         // Port 123 is free in the namespace: the missing multicast routes give the only set-up lines.
         ASSERT_TRUE(WaitForLines(horalith, 2)) << horalith.Errors();
+        // The peer's name is looked up on a worker when its first broadcast comes; on a busy
+        // machine it may take longer than that report's name wait, which then shows the
+        // address. Broadcasts go on, one at a time, until one is shown by name.
+        std::size_t broadcasts = 0;
         {
             ScopedNamespaceEntry inside(ns);
             ASSERT_TRUE(inside.Entered());
             UdpPeer peer("127.0.0.3");
             ASSERT_TRUE(peer.SendTo(Datagram(5, 'x'), "127.0.0.1", 123));
             ASSERT_TRUE(WaitForLines(horalith, 3)) << horalith.Output();
-            ASSERT_TRUE(peer.SendTo(NtpBroadcast(), "127.0.0.1", 123));
-            ASSERT_TRUE(WaitForLines(horalith, 3 + kReportLines)) << horalith.Output();
+            bool named = false;
+            while (!named) {
+                ASSERT_LT(broadcasts, 10U) << horalith.Output();
+                ASSERT_TRUE(peer.SendTo(NtpBroadcast(), "127.0.0.1", 123));
+                ++broadcasts;
+                ASSERT_TRUE(WaitForLines(horalith, 3 + broadcasts * kReportLines)) << horalith.Output();
+                named = Lines(horalith.Output())[3 + (broadcasts - 1) * kReportLines].find(" peer.test ") !=
+                        std::string::npos;
+            }
         }
         horalith.Signal(signal);
         ASSERT_TRUE(horalith.WaitForExit(kLinesTimeoutMs));
@@ -323,25 +339,30 @@ TEST(Terminal, ListensUntilASignalAndRecordsWhatArrived) {
         EXPECT_EQ(ErrorsBeyondSetUpCauses(horalith.Errors()), "");
 
         const std::vector<std::string> lines = Lines(horalith.Output());
-        ASSERT_EQ(lines.size(), 3 + kReportLines + 1) << horalith.Output();
+        ASSERT_EQ(lines.size(), 3 + broadcasts * kReportLines + 1) << horalith.Output();
         EXPECT_EQ(lines[0], kNoMulticastLine);
         EXPECT_EQ(lines[1], kNoMulticastLine6);
         EXPECT_EQ(lines[2], kNotNTPLine);
-        const std::vector<std::string> report = Report(lines, 3);
-        EXPECT_EQ(report[0].rfind("Msg 0 peer.test Mode: 5(broadcast) ", 0), 0U) << report[0];
-        EXPECT_EQ(lines.back().rfind("Summary: sent 0, received 1, answers 0, unanswered 0, elapsed ", 0), 0U)
+        const std::size_t last = broadcasts - 1;
+        const std::vector<std::string> report = Report(lines, 3 + last * kReportLines);
+        EXPECT_EQ(report[0].rfind("Msg " + std::to_string(last) + " peer.test Mode: 5(broadcast) ", 0), 0U)
+            << report[0];
+        EXPECT_EQ(lines.back().rfind("Summary: sent 0, received " + std::to_string(broadcasts) +
+                                         ", answers 0, unanswered 0, elapsed ",
+                                     0),
+                  0U)
             << lines.back();
 
         // What the file held stays; each message adds its line.
         const std::vector<std::string> records = Lines(ReadFile(record));
-        ASSERT_EQ(records.size(), 3U);
+        ASSERT_EQ(records.size(), 2 + broadcasts);
         EXPECT_EQ(records[0], "{\"earlier\":true}");
         const QJsonObject notNTP = Parsed(records[1]);
         EXPECT_EQ(notNTP.value("kind").toString(), "non-ntp");
         EXPECT_EQ(notNTP.value("sender").toString(), "127.0.0.3");
         EXPECT_EQ(notNTP.value("length").toInt(), 5);
-        EXPECT_EQ(RecordDisagreement(records[2], report), "");
-        EXPECT_EQ(Parsed(records[2]).value("sender_name").toString(), "peer.test");
+        EXPECT_EQ(RecordDisagreement(records.back(), report), "");
+        EXPECT_EQ(Parsed(records.back()).value("sender_name").toString(), "peer.test");
     }
 }
 

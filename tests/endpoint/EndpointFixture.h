@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <sys/socket.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -40,7 +41,8 @@ protected:
     /// `queueCapacity`: the room between the engine and the report.
     explicit EndpointFixture(bool arrivalStamps = true, bool fakeClock = false, const char* ownAddress = nullptr,
                              std::size_t queueCapacity = kReportQueueCapacity)
-        : endpoint(Options(arrivalStamps, fakeClock, ownAddress, queueCapacity)) {}
+        : endpoint(Options(arrivalStamps, fakeClock, ownAddress, queueCapacity)),
+          findsOwnAddress(ownAddress == nullptr) {}
 
     EndpointOptions Options(bool arrivalStamps, bool fakeClock, const char* ownAddress,
                             std::size_t queueCapacity = kReportQueueCapacity) {
@@ -64,6 +66,12 @@ protected:
         ASSERT_TRUE(barrier.Bound()) << barrier.error;
         ASSERT_TRUE(endpoint.Init(&sink));
         port = BoundPort(endpoint.m_hSocket);
+        // The machine's name is looked up on a worker as the endpoint opens, and on a busy
+        // machine it may be asked after Init has stopped waiting: tests begin once it has
+        // been, so the lookups they count are their own.
+        if (findsOwnAddress) {
+            ASSERT_TRUE(PumpUntil([this] { return resolver.ForwardLookups() == 1; }));
+        }
     }
 
     /// Sends `datagram` from the peer, then waits until the endpoint has handled it: a
@@ -75,14 +83,31 @@ protected:
 
     void WaitForBarrier() {
         ASSERT_TRUE(barrier.SendTo(Header(0x1D), "127.0.0.1", port));
+        // Its report names it, or shows its address when the resolver's worker has not
+        // answered within the name wait, as on a busy machine.
         auto barrierSeen = [this] {
-            return sink.lines.size() >= 7 &&
-                   sink.lines[sink.lines.size() - 7].find(" barrier.test Mode: 5(broadcast)") != std::string::npos;
+            if (sink.lines.size() < 7) return false;
+            const std::string& first = sink.lines[sink.lines.size() - 7];
+            return first.find(" barrier.test Mode: 5(broadcast)") != std::string::npos ||
+                   first.find(std::string(" ") + kBarrierAddress + " Mode: 5(broadcast)") != std::string::npos;
         };
         ASSERT_TRUE(PumpUntil(barrierSeen)) << "the endpoint did not handle its datagrams";
+        barrierNamed = sink.lines[sink.lines.size() - 7].find(" barrier.test ") != std::string::npos;
         sink.lines.resize(sink.lines.size() - 7);
         sink.linesAtMessage.pop_back();
         --sink.messages;
+    }
+
+    /// Sends barriers until one is reported by its name, so that no lookup of it is still
+    /// on its way (before a test makes the resolver silent or slow); false after 5 s.
+    bool WaitForBarrierName() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        do {
+            WaitForBarrier();
+            if (::testing::Test::HasFatalFailure()) return false;
+            if (barrierNamed) return true;
+        } while (std::chrono::steady_clock::now() < deadline);
+        return false;
     }
 
     /// The next datagram the endpoint sent to the peer, if any is already there.
@@ -106,7 +131,9 @@ protected:
     FakeClock clock{2010, 3, 15, 8, 30, 45, 500};
     RecordingSink sink;
     CNTPSocket endpoint;
+    const bool findsOwnAddress;  ///< no address given: the endpoint looks up the machine's name
     UdpPeer peer{kPeerAddress};
     UdpPeer barrier{kBarrierAddress};
     unsigned short port = 0;
+    bool barrierNamed = false;  ///< the last barrier's report named it
 };

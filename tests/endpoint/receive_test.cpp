@@ -321,17 +321,23 @@ TEST_F(ReceiveTest, RealClockTransmitIsNeverBeforeReceive) {
 
 TEST_F(ReceiveTest, ASecondMessageFromTheSamePeerResolvesNothing) {
     Deliver(Header(0x1D));
-    const std::size_t lookups = resolver.ReverseLookups().size();
+    // The lookups run on workers, which on a busy machine may ask after the report is made.
+    auto askedOnceEach = [this] {
+        const std::vector<std::string> asked = resolver.ReverseLookups();
+        return asked.size() == 2 && std::count(asked.begin(), asked.end(), kPeerAddress) == 1 &&
+               std::count(asked.begin(), asked.end(), kBarrierAddress) == 1;
+    };
+    ASSERT_TRUE(PumpUntil(askedOnceEach)) << resolver.ReverseLookups().size() << " lookups";
     Deliver(Header(0x1D));
     Deliver(Header(0x1D));
     // Only the barrier's own reports happened meanwhile, and their names are cached too.
-    EXPECT_EQ(resolver.ReverseLookups().size(), lookups);
+    EXPECT_TRUE(askedOnceEach()) << resolver.ReverseLookups().size() << " lookups";
     EXPECT_EQ(EndpointTestAccess::Cache(endpoint).Entries().size(), 2U) << "peer and barrier; a reference of 0.0.0.0 is not looked up";
 }
 
 TEST_F(ClockReceiveTest, ABatchFromNewSendersIsAnsweredInFullBeforeAnyReportAndStampedWhenItLeaves) {
     ScopedTimeZone utc("UTC0");
-    WaitForBarrier();  // the barrier's name is known before the resolver falls silent
+    ASSERT_TRUE(WaitForBarrierName()) << "the barrier's name is known before the resolver falls silent";
     resolver.SetSilent(true);
     // Every lookup asked for moves the clock on 20 ms, as a slow resolver would.
     resolver.onAsk = [this] { clock.Advance(std::chrono::milliseconds(20)); };
@@ -371,7 +377,7 @@ TEST_F(ClockReceiveTest, ABatchFromNewSendersIsAnsweredInFullBeforeAnyReportAndS
 
 TEST_F(ReceiveTest, ASilentResolverNeverHoldsUpAnswersAndALateNameIsUsedOnceItComes) {
     using namespace std::chrono;
-    WaitForBarrier();  // the barrier's name is known before the resolver falls silent
+    ASSERT_TRUE(WaitForBarrierName()) << "the barrier's name is known before the resolver falls silent";
     resolver.AddName(kPeerAddress, "peer.example");
     resolver.SetSilent(true);
 

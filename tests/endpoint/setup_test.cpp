@@ -264,7 +264,10 @@ TEST(Setup, WithoutMulticastRoutesEachFamilysJoinFailureIsShownOnceAfterItsPortL
 TEST(GetLocalAddress, TakesTheHostNamesFirstAddress) {
     FakeResolver resolver;
     resolver.AddAddress("testhost", "10.1.2.3");
-    CNTPSocket endpoint(TestOptions(resolver));
+    EndpointOptions options = TestOptions(resolver);
+    // The name comes from a worker; a busy machine may start it later than the usual wait.
+    options.nameWait = std::chrono::seconds(10);
+    CNTPSocket endpoint(options);
     EXPECT_EQ(endpoint.GetLocalAddress(), Address("10.1.2.3"));
 }
 

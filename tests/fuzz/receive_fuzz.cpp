@@ -109,7 +109,9 @@ struct Target {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Target target;
+    // Never destroyed: the name workers are not joined, and one may still be calling its
+    // resolver when the process exits.
+    static Target& target = *new Target;
     if (size == 0 || size - 1 > static_cast<std::size_t>(kReceiveBufferLength)) return 0;
 
     // The receive buffer is exactly as large as the datagram, so the sanitizer sees any

@@ -136,8 +136,9 @@ TEST(dnscache, MemoryStaysFlatOverAMillionDistinctAddresses) {
     lookupRange(2 * kNameCacheCapacity, 1000000 - 2 * kNameCacheCapacity);
     EXPECT_EQ(cache.Entries().size(), kNameCacheCapacity);
     EXPECT_GT(resolver.lookups, 4 * kNameCacheCapacity);
-#ifndef __SANITIZE_ADDRESS__
-    // AddressSanitizer holds freed memory back on purpose, so only a plain build says this.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // AddressSanitizer holds freed memory back on purpose, and ThreadSanitizer's own shadow
+    // and access history grow with the run, so only a plain build says this.
     EXPECT_LT(ResidentKilobytes() - filled, 1024) << "kB grown after the cache was full";
 #else
     (void)filled;

@@ -7,6 +7,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -97,6 +98,8 @@ protected:
         options.localAddress = Address("127.0.0.1");
         options.firstMessageNumber = 17;
         options.threads = false;
+        // Every name is known: the report waits for it however slowly its worker starts.
+        options.nameWait = std::chrono::seconds(10);
         endpoint = std::make_unique<CNTPSocket>(options);
         endpoint->AddSink(&sink);
     }
