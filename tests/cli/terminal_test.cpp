@@ -264,8 +264,9 @@ TEST(Terminal, ThreeServersSideBySideAndTheOneAheadDisagrees) {
                                         MinMeanMax(of, "offset") + " s, delay min/mean/max " + MinMeanMax(of, "delay") +
                                         " s" + servers[i].disagrees);
     }
+    // Each offset may be off by half the round trip, which a sanitised build stretches.
     for (const std::string& answer : RecordsOf(records, "ahead.test"))
-        EXPECT_NEAR(Parsed(answer).value("offset").toDouble(), 0.05, 0.005) << answer;
+        EXPECT_NEAR(Parsed(answer).value("offset").toDouble(), 0.05, 0.02) << answer;
     EXPECT_EQ(lines.back(), "Summary: sent 30, received 30, answers 30, unanswered 0, elapsed " +
                                 Elapsed(lines.back()) + " s, offset min/mean/max " + MinMeanMax(records, "offset") +
                                 " s, delay min/mean/max " + MinMeanMax(records, "delay") + " s");

@@ -171,8 +171,9 @@ private slots:
             QCOMPARE(delays->pen().color(), offsets->pen().color());
             if (server > 0) QVERIFY(offsets->pen().color() != series[0]->pen().color());
         }
+        // Each offset may be off by half the round trip, which a sanitised build stretches.
         for (const QPointF& offset : series[4]->points())
-            QVERIFY2(std::abs(offset.y() - 50) < 5, qPrintable(QString::number(offset.y())));
+            QVERIFY2(std::abs(offset.y() - 50) < 20, qPrintable(QString::number(offset.y())));
 
         // A row per server below, the one ahead marked; the run's single line of figures gives way.
         QVERIFY(table->isVisible());
