@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -264,9 +265,13 @@ TEST(Terminal, ThreeServersSideBySideAndTheOneAheadDisagrees) {
                                         MinMeanMax(of, "offset") + " s, delay min/mean/max " + MinMeanMax(of, "delay") +
                                         " s" + servers[i].disagrees);
     }
-    // Each offset may be off by half the round trip, which a sanitised build stretches.
-    for (const std::string& answer : RecordsOf(records, "ahead.test"))
-        EXPECT_NEAR(Parsed(answer).value("offset").toDouble(), 0.05, 0.02) << answer;
+    // Each offset lies within half its round trip of 50 ms, and a millisecond or two more
+    // for the whole milliseconds of our timestamps.
+    for (const std::string& answer : RecordsOf(records, "ahead.test")) {
+        const QJsonObject parsed = Parsed(answer);
+        EXPECT_LE(std::abs(parsed.value("offset").toDouble() - 0.05), parsed.value("delay").toDouble() / 2 + 0.002)
+            << answer;
+    }
     EXPECT_EQ(lines.back(), "Summary: sent 30, received 30, answers 30, unanswered 0, elapsed " +
                                 Elapsed(lines.back()) + " s, offset min/mean/max " + MinMeanMax(records, "offset") +
                                 " s, delay min/mean/max " + MinMeanMax(records, "delay") + " s");

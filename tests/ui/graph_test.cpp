@@ -171,9 +171,13 @@ private slots:
             QCOMPARE(delays->pen().color(), offsets->pen().color());
             if (server > 0) QVERIFY(offsets->pen().color() != series[0]->pen().color());
         }
-        // Each offset may be off by half the round trip, which a sanitised build stretches.
-        for (const QPointF& offset : series[4]->points())
-            QVERIFY2(std::abs(offset.y() - 50) < 20, qPrintable(QString::number(offset.y())));
+        // Each offset lies within half its round trip of 50 ms, and a millisecond or two more
+        // for the whole milliseconds of our timestamps.
+        for (int answer = 0; answer < 10; ++answer) {
+            const double offset = series[4]->at(answer).y();
+            const double delay = series[5]->at(answer).y();
+            QVERIFY2(std::abs(offset - 50) <= delay / 2 + 2, qPrintable(QString("%1 %2").arg(offset).arg(delay)));
+        }
 
         // A row per server below, the one ahead marked; the run's single line of figures gives way.
         QVERIFY(table->isVisible());
