@@ -241,6 +241,16 @@ not_reported_so_far() {
     sed -n 's/.*"messages":\([0-9]*\).*/\1/p' "$work/not-reported.jsonl" | awk '{ n += $1 } END { print n + 0 }'
 }
 
+# Waits until Horalith's report has caught up with a load that has ended. The engine hands
+# on its count of messages left out with the next datagram it takes in once the report has
+# room again, so one more request follows the load; without it the count would wait for
+# the next load.
+report_left_out() {
+    settled_cpu "$horalith_pid" >/dev/null
+    load horalith --count 1 --timeout 200 >/dev/null
+    settled_cpu "$horalith_pid" >/dev/null
+}
+
 # Horalith again, now keeping a record, in a pipe that a reader keeps only the record's
 # "not-reported" lines of; then in each of `rounds` rounds, the messages left out of the
 # report at the steady rate and with 64 in flight. The record is how these are counted: the
@@ -259,11 +269,11 @@ measure_not_reported() {
         before=$(not_reported_so_far)
         line=$(load horalith --rate "$steady_rate" --duration "$steady_seconds" --count 100000000)
         sent=$(field "$line" sent)
-        settled_cpu "$horalith_pid" >/dev/null
+        report_left_out
         not_reported_steady+=" $(($(not_reported_so_far) - before))"
         before=$(not_reported_so_far)
         line=$(load horalith --window 64 --count 100000000 --duration "$closed_seconds")
-        settled_cpu "$horalith_pid" >/dev/null
+        report_left_out
         not_reported_64+=" $(($(not_reported_so_far) - before))"
         echo "round $round: ${not_reported_steady##* } of $sent not reported at $steady_rate/s," \
             "${not_reported_64##* } of $(field "$line" sent) with 64 in flight"
