@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,12 +17,14 @@
 class FakeResolver : public Resolver {
 public:
     FakeResolver();
-    /// Lets every silent lookup go and waits until no thread is inside this resolver.
+    /// Lets every silent lookup go and waits until no thread is inside this resolver and no
+    /// lookup job holds it.
     ~FakeResolver() override;
 
     bool HostName(std::string& name) override;
     bool HostByName(const std::string& name, DWORD& address) override;
     bool HostByAddr(DWORD address, std::string& name) override;
+    std::shared_ptr<void> Hold() override;
 
     /// Names `dotted` as `name` for reverse lookups.
     void AddName(const std::string& dotted, const std::string& name);
@@ -50,6 +53,7 @@ private:
     std::condition_variable m_changed;
     bool m_silent = false;
     int m_inside = 0;
+    int m_held = 0;  ///< holds of lookup jobs not yet over
     int m_forwardLookups = 0;
     std::vector<DWORD> m_reverseLookups;
     std::map<std::string, DWORD> m_addresses;
