@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The steps of bench/compare: the namespace, the two servers, the measurements and the
 # report. Sourced by bench/compare, which sets ns, work, ntpload, horalith, requests and
-# the PIDs of the two servers and of a load in the background.
+# the PIDs of the two servers and of a load in the background; bench/profile and
+# bench/soak use the namespace, Horalith and the helpers.
 
 chronyd_address=127.0.0.2
 chronyd_port=11123
@@ -22,16 +23,22 @@ steady_seconds=4
 # The chronyd client gives up after this many seconds without a measurement.
 client_timeout=10
 
+# How long Horalith may go on working after a load before its CPU time is read.
+settle_seconds=20
+
 declare -A p50 p99 rate64 openmax steady50 steady99 offset cpu_ticks cpu_answers
+# Messages Horalith left out of its report, counted by its record, per round.
+not_reported_steady=
+not_reported_64=
 clock_ticks=$(getconf CLK_TCK)
 
 # Stops what this run started, by PID, and removes the namespace and its files.
 cleanup() {
     local pid
-    for pid in $background_pid $horalith_pid $chronyd_pid; do
+    for pid in $background_pid $horalith_pid $chronyd_pid ${reader_pid:-}; do
         kill "$pid" 2>/dev/null || true
     done
-    for pid in $background_pid $horalith_pid $chronyd_pid; do
+    for pid in $background_pid $horalith_pid $chronyd_pid ${reader_pid:-}; do
         wait "$pid" 2>/dev/null || true
     done
     ip netns del "$ns" 2>/dev/null || true
@@ -67,8 +74,9 @@ EOF
     wait_ready chronyd
 }
 
+# Starts Horalith's window (offscreen) in the namespace, with any further arguments.
 start_horalith() {
-    ip netns exec "$ns" env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work" "$horalith" \
+    ip netns exec "$ns" env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work" "$horalith" "$@" \
         >"$work/horalith.log" 2>&1 &
     horalith_pid=$!
     wait_ready horalith
@@ -106,9 +114,25 @@ wait_ready() {
 # A line of /proc/PID/status, in kB.
 status_kb() { awk -v key="$2:" '$1 == key { print $2 }' "/proc/$1/status"; }
 
-# User plus system CPU time of PID so far, in clock ticks. The command name in field 2
-# has no spaces here, so the fields can be counted.
+# User plus system CPU time of PID so far, in clock ticks: of all its threads, those that
+# have ended included (the process's line of /proc, not a thread's). The command name in
+# field 2 has no spaces here, so the fields can be counted.
 cpu_of() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
+# The CPU time of PID (as cpu_of) once it has gone idle: a server whose report runs behind
+# its answers goes on working for them after the load has stopped. Idle is no tick in
+# 0.3 s; it waits settle_seconds at most.
+settled_cpu() {
+    local last now step
+    last=$(cpu_of "$1")
+    for ((step = 0; step < settle_seconds * 10 / 3; step++)); do
+        sleep 0.3
+        now=$(cpu_of "$1")
+        [ "$now" = "$last" ] && break
+        last=$now
+    done
+    echo "$last"
+}
 
 # Horalith's peak memory once it has settled, before any load.
 measure_idle() {
@@ -119,12 +143,14 @@ measure_idle() {
 # Peak memory and CPU time over `requests` answered requests from one sender.
 measure_memory() {
     local before line
-    before=$(cpu_of "$horalith_pid")
+    before=$(settled_cpu "$horalith_pid")
     line=$(load horalith --window 64 --count "$requests" --duration 3600 --timeout 2000)
     memory_answered=$(field "$line" answered)
+    local after
+    after=$(settled_cpu "$horalith_pid")
     busy_hwm=$(status_kb "$horalith_pid" VmHWM)
     busy_rss=$(status_kb "$horalith_pid" VmRSS)
-    memory_cpu_ms=$(awk -v t=$(($(cpu_of "$horalith_pid") - before)) -v hz="$clock_ticks" -v n="$memory_answered" \
+    memory_cpu_ms=$(awk -v t=$((after - before)) -v hz="$clock_ticks" -v n="$memory_answered" \
         'BEGIN { printf "%.1f", (n > 0 ? t * 1000 / hz / n * 1000 : 0) }')
     echo "answered $memory_answered of $requests at $(field "$line" answers_per_s) answers/s"
 }
@@ -196,10 +222,10 @@ measure_round() {
     steady50[$server]+=" $(field "$line" p50_us)"
     steady99[$server]+=" $(field "$line" p99_us)"
 
-    before=$(cpu_of "$pid")
+    before=$(settled_cpu "$pid")
     line=$(load "$server" --window 64 --count 100000000 --duration "$closed_seconds")
     answered=$(field "$line" answered)
-    cpu_ticks[$server]=$((${cpu_ticks[$server]:-0} + $(cpu_of "$pid") - before))
+    cpu_ticks[$server]=$((${cpu_ticks[$server]:-0} + $(settled_cpu "$pid") - before))
     cpu_answers[$server]=$((${cpu_answers[$server]:-0} + answered))
     rate64[$server]+=" $(field "$line" answers_per_s)"
 
@@ -207,6 +233,51 @@ measure_round() {
     start=$(awk -v r="$(field "$line" answers_per_s)" 'BEGIN { r = int(r); print (r > 100 ? r : 100) }')
     openmax[$server]+=" $(open_loop_limit "$server" "$start")"
     offset[$server]+=" $(measure_offset "$server")"
+}
+
+# Messages left out of the report so far, by the record's "not-reported" lines that the
+# reader kept in $work/not-reported.jsonl.
+not_reported_so_far() {
+    sed -n 's/.*"messages":\([0-9]*\).*/\1/p' "$work/not-reported.jsonl" | awk '{ n += $1 } END { print n + 0 }'
+}
+
+# Waits until Horalith's report has caught up with a load that has ended. The engine hands
+# on its count of messages left out with the next datagram it takes in once the report has
+# room again, so one more request follows the load; without it the count would wait for
+# the next load.
+report_left_out() {
+    settled_cpu "$horalith_pid" >/dev/null
+    load horalith --count 1 --timeout 200 >/dev/null
+    settled_cpu "$horalith_pid" >/dev/null
+}
+
+# Horalith again, now keeping a record, in a pipe that a reader keeps only the record's
+# "not-reported" lines of; then in each of `rounds` rounds, the messages left out of the
+# report at the steady rate and with 64 in flight. The record is how these are counted: the
+# window shows them only on screen. A record takes the report more work than the window
+# alone, so these are counted with that work added.
+measure_not_reported() {
+    local round before line sent
+    kill "$horalith_pid"
+    wait "$horalith_pid" 2>/dev/null || true
+    horalith_pid=
+    mkfifo "$work/record.pipe"
+    grep --line-buffered -F '"kind":"not-reported"' <"$work/record.pipe" >"$work/not-reported.jsonl" &
+    reader_pid=$!
+    start_horalith --record "$work/record.pipe"
+    for ((round = 1; round <= rounds; round++)); do
+        before=$(not_reported_so_far)
+        line=$(load horalith --rate "$steady_rate" --duration "$steady_seconds" --count 100000000)
+        sent=$(field "$line" sent)
+        report_left_out
+        not_reported_steady+=" $(($(not_reported_so_far) - before))"
+        before=$(not_reported_so_far)
+        line=$(load horalith --window 64 --count 100000000 --duration "$closed_seconds")
+        report_left_out
+        not_reported_64+=" $(($(not_reported_so_far) - before))"
+        echo "round $round: ${not_reported_steady##* } of $sent not reported at $steady_rate/s," \
+            "${not_reported_64##* } of $(field "$line" sent) with 64 in flight"
+    done
 }
 
 # The median of the values in $1; nothing when there are none.
@@ -239,6 +310,8 @@ report() {
     row "latency p50, $steady_rate requests/s" "${steady50[chronyd]}" "${steady50[horalith]}" us
     row "latency p99, $steady_rate requests/s" "${steady99[chronyd]}" "${steady99[horalith]}" us
     row "client offset under window-64 load" "${offset[chronyd]}" "${offset[horalith]}" "ms (chronyd -Q)" 3
+    row "not reported, $steady_rate requests/s" "" "$not_reported_steady" "messages (record kept)" 0
+    row "not reported, window 64" "" "$not_reported_64" "messages (record kept)" 0
     awk -v ct="${cpu_ticks[chronyd]}" -v ca="${cpu_answers[chronyd]}" -v ht="${cpu_ticks[horalith]}" \
         -v ha="${cpu_answers[horalith]}" -v hz="$clock_ticks" 'BEGIN {
         c = ca > 0 ? ct * 1e6 / hz / ca : 0; h = ha > 0 ? ht * 1e6 / hz / ha : 0
@@ -252,7 +325,8 @@ report() {
     echo "result rounds=$rounds p50_ratio=$(ratio_of p50) p99_ratio=$(ratio_of p99)" \
         "rate64_ratio=$(ratio_of rate64) open_ratio=$(ratio_of openmax) steady_p50_ratio=$(ratio_of steady50)" \
         "steady_p99_ratio=$(ratio_of steady99) offset_ratio=$(ratio_of offset) idle_hwm_kb=$idle_hwm" \
-        "busy_hwm_kb=$busy_hwm answered=$memory_answered cpu_ms_per_1000=$memory_cpu_ms"
+        "busy_hwm_kb=$busy_hwm answered=$memory_answered cpu_ms_per_1000=$memory_cpu_ms" \
+        "not_reported_steady=$(median "$not_reported_steady") not_reported_64=$(median "$not_reported_64")"
 }
 
 # Horalith's median over chronyd's for the array named NAME.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-/// The generator's UDP socket: bound to the source address, aimed at the target.
+/// The generator's UDP socket: aimed at the target, sending from one source address or
+/// from any number of them.
 
 #include <netinet/in.h>
 
@@ -18,10 +19,16 @@ public:
     /// Creates a non-blocking socket bound to `source` (any port) that sends to
     /// `target`:`port`, with a receive buffer large enough for a burst of answers. It is
     /// not connected: a server on the wildcard address may answer from another address.
-    bool Open(const std::string& source, const std::string& target, unsigned short port, std::string& error);
+    /// With `manySources` it is bound to the wildcard address instead, so that each
+    /// request can name its own source address and the answers to all of them come
+    /// back here; `source` must still be an address of this machine.
+    bool Open(const std::string& source, bool manySources, const std::string& target, unsigned short port,
+              std::string& error);
 
     /// Sends one request carrying `transmit`; false when the system refused it.
     bool Send(std::uint64_t transmit);
+    /// The same from `source` (host byte order), on a socket opened with `manySources`.
+    bool Send(std::uint64_t transmit, std::uint32_t source);
 
     /// Waits until an answer can be read or `deadlineNanos` (monotonic) has come.
     void WaitUntil(std::int64_t deadlineNanos);

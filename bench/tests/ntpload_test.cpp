@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "LoadOptions.h"
 #include "LoadRun.h"
 #include "Percentiles.h"
+#include "Senders.h"
 #include "Wire.h"
 #include "platform/AddressText.h"
 
@@ -24,22 +26,25 @@ TEST(NearestRank, PicksTheSampleAtTheRoundedUpRank) {
     for (int i = 1; i <= 10; ++i) tenSamples.push_back(i);
     std::vector<std::int64_t> twoHundred;
     for (int i = 1; i <= 200; ++i) twoHundred.push_back(i);
+    std::vector<std::int64_t> twoThousand;
+    for (int i = 1; i <= 2000; ++i) twoThousand.push_back(i);
     const std::vector<std::int64_t> one{7};
     const std::vector<std::int64_t> none;
 
     struct Case {
         const std::vector<std::int64_t>& samples;
-        int percent;
+        int perMille;
         std::int64_t expected;
     };
     const Case cases[] = {
-        {tenSamples, 0, 1},    {tenSamples, 50, 5},  {tenSamples, 51, 6},   {tenSamples, 90, 9},
-        {tenSamples, 99, 10},  {tenSamples, 100, 10}, {twoHundred, 50, 100}, {twoHundred, 99, 198},
-        {twoHundred, 100, 200}, {one, 1, 7},          {one, 99, 7},          {none, 50, 0},
+        {tenSamples, 0, 1},       {tenSamples, 500, 5},     {tenSamples, 510, 6},      {tenSamples, 900, 9},
+        {tenSamples, 990, 10},    {tenSamples, 1000, 10},   {twoHundred, 500, 100},    {twoHundred, 990, 198},
+        {twoHundred, 999, 200},   {twoHundred, 1000, 200},  {twoThousand, 990, 1980},  {twoThousand, 999, 1998},
+        {one, 10, 7},             {one, 999, 7},            {none, 500, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(NearestRank(c.samples, c.percent), c.expected)
-            << c.samples.size() << " samples, p" << c.percent;
+        EXPECT_EQ(NearestRank(c.samples, c.perMille), c.expected)
+            << c.samples.size() << " samples, " << c.perMille << " per mille";
 }
 
 TEST(Summarise, SortsFirstAndReportsTheLargestAsMax) {
@@ -48,6 +53,7 @@ TEST(Summarise, SortsFirstAndReportsTheLargestAsMax) {
     EXPECT_EQ(summary.p50, 50);
     EXPECT_EQ(summary.p90, 90);
     EXPECT_EQ(summary.p99, 100);
+    EXPECT_EQ(summary.p999, 100);
     EXPECT_EQ(summary.max, 100);
 
     std::vector<std::int64_t> empty;
@@ -93,6 +99,49 @@ TEST(InFlight, ExpiryCountsOnlyUnansweredRequestsOlderThanTheCutoff) {
     EXPECT_FALSE(waiting.Oldest(oldest));
 }
 
+constexpr std::int64_t kSecond = 1000000000;
+
+TEST(Senders, TakeTurnsAndMoveOnOneAfterAnotherToAddressesNotUsedBefore) {
+    constexpr std::uint32_t first = 0x7F000A00;  // 127.0.10.0
+    const Senders steady(first, 4, 0, 60);
+    const Senders moving(first, 4, 10, 60);
+    const Senders one(first, 1, 0, 60);
+
+    struct Case {
+        const Senders& senders;
+        std::uint64_t request;
+        std::int64_t elapsed;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {one, 0, 0, first},
+        {one, 7, 50 * kSecond, first},
+        {steady, 0, 0, first},
+        {steady, 3, 0, first + 3},
+        {steady, 5, 59 * kSecond, first + 1},
+        // Every 10 s each sender moves: sender 3 at 2.5 s past, 2 at 5, 1 at 7.5, 0 at 10.
+        {moving, 0, 0, first},
+        {moving, 3, 2 * kSecond, first + 3},
+        {moving, 3, 3 * kSecond, first + 4 + 3},
+        {moving, 1, 7 * kSecond, first + 1},
+        {moving, 1, 8 * kSecond, first + 4 + 1},
+        {moving, 4, 9 * kSecond, first},
+        {moving, 4, 10 * kSecond, first + 4},
+        {moving, 2, 25 * kSecond, first + 12 + 2},
+        // The last moves, and a request sent late keeps the last address.
+        {moving, 3, 60 * kSecond, first + 24 + 3},
+        {moving, 0, 60 * kSecond, first + 24},
+        {moving, 3, 90 * kSecond, first + 24 + 3},
+        {moving, 0, -kSecond, first},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.senders.For(c.request, c.elapsed), c.expected)
+            << "request " << c.request << " at " << c.elapsed / kSecond << " s";
+    EXPECT_EQ(one.Span(), 1u);
+    EXPECT_EQ(steady.Span(), 4u);
+    EXPECT_EQ(moving.Span(), 28u);  // seven addresses each: the first and six moves
+}
+
 TEST(Wire, AServerEchoOfTheRequestGivesBackItsTransmitTimestamp) {
     unsigned char packet[kRequestLength];
     const std::uint64_t transmit = 0xE8A1B2C3D4E5F607ULL;
@@ -128,13 +177,46 @@ TEST(LoadOptions, ReadsBothSpellingsAndRefusesBadValues) {
     EXPECT_EQ(options.timeoutMs, 20);
     EXPECT_EQ(options.label, "chronyd");
 
-    const char* bad[] = {"--port=0",   "--port=65536",  "--window=0",   "--count=-1", "--rate=0",
-                         "--rate=abc", "--duration=0",  "--target=host", "--label=a b", "--timeout=0",
-                         "--speed=1",  "plain",         "--count"};
+    EXPECT_EQ(options.senders, 1u);
+    EXPECT_FALSE(ManySources(options));
+
+    const char* bad[] = {"--port=0",   "--port=65536",  "--window=0",    "--count=-1",    "--rate=0",
+                         "--rate=abc", "--duration=0",  "--target=host", "--label=a b",   "--timeout=0",
+                         "--speed=1",  "plain",         "--count",       "--senders=0",   "--senders=65537",
+                         "--renew=0",  "--renew=-1"};
     for (const char* argument : bad) {
         LoadOptions ignored;
         const char* argv[] = {"ntpload", argument};
         EXPECT_FALSE(ParseLoadOptions(2, argv, ignored, error)) << argument;
+    }
+}
+
+TEST(LoadOptions, SendersMustNotRunPastTheLastAddress) {
+    struct Case {
+        const char* source;
+        const char* senders;
+        const char* renew;
+        bool accepted;
+    };
+    // 10 s: 40 senders that move every second use 11 addresses each.
+    const Case cases[] = {
+        {"127.0.0.3", "40", nullptr, true},
+        {"127.0.1.0", "40", "1", true},
+        {"255.255.255.216", "40", nullptr, true},
+        {"255.255.255.217", "40", nullptr, false},
+        {"255.255.254.72", "40", "1", true},  // 440 addresses, the last 255.255.255.255
+        {"255.255.254.73", "40", "1", false},
+    };
+    for (const Case& c : cases) {
+        LoadOptions options;
+        std::string error;
+        std::vector<const char*> argv{"ntpload", "--duration=10", "--source", c.source, "--senders", c.senders};
+        if (c.renew != nullptr) argv.insert(argv.end(), {"--renew", c.renew});
+        EXPECT_EQ(ParseLoadOptions(static_cast<int>(argv.size()), argv.data(), options, error), c.accepted)
+            << c.source << " with " << c.senders << " senders: " << error;
+        if (c.accepted) {
+            EXPECT_TRUE(ManySources(options));
+        }
     }
 }
 
@@ -152,14 +234,24 @@ public:
         m_thread = std::thread([this] { Serve(); });
     }
     ~EchoServer() {
-        m_stop = true;
-        m_thread.join();
+        Stop();
         close(m_fd);
     }
 
     unsigned short port = 0;
 
+    /// How many requests came from each source address (host byte order), once stopped.
+    std::map<std::uint32_t, int> Sources() {
+        Stop();
+        return m_sources;
+    }
+
 private:
+    void Stop() {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+    }
+
     void Serve() {
         int received = 0;
         while (!m_stop) {
@@ -169,6 +261,7 @@ private:
             sockaddr_in from{};
             socklen_t length = sizeof from;
             if (recvfrom(m_fd, packet, sizeof packet, 0, reinterpret_cast<sockaddr*>(&from), &length) < 48) continue;
+            ++m_sources[ntohl(from.sin_addr.s_addr)];
             if (m_dropEvery > 0 && ++received % m_dropEvery == 0) continue;
             packet[0] = 0x1C;
             std::memcpy(packet + 24, packet + 40, 8);
@@ -178,6 +271,7 @@ private:
 
     int m_fd = -1;
     int m_dropEvery;
+    std::map<std::uint32_t, int> m_sources;  ///< written by the server's thread until it stops
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
@@ -239,13 +333,35 @@ TEST(RunLoad, OpenLoopSendsRateTimesDurationAndStopsWithNothingAnswering) {
     EXPECT_EQ(result.lost, 100u);
 }
 
+TEST(RunLoad, ManySendersTakeTurnsAndGetTheirAnswers) {
+    for (const unsigned window : {1u, 8u}) {
+        EchoServer server(0);
+        LoadOptions options = AgainstEcho(server);
+        options.source = "127.0.10.1";
+        options.senders = 4;
+        options.window = window;
+        options.count = 40;
+        LoadResult result;
+        std::string error;
+        ASSERT_TRUE(RunLoad(options, result, error)) << error;
+        EXPECT_EQ(result.answered, 40u) << "window " << window;
+        EXPECT_EQ(result.lost, 0u) << "window " << window;
+        const std::map<std::uint32_t, int> expected{
+            {0x7F000A01, 10}, {0x7F000A02, 10}, {0x7F000A03, 10}, {0x7F000A04, 10}};
+        EXPECT_EQ(server.Sources(), expected) << "window " << window;
+    }
+}
+
 TEST(RunLoad, RefusesASourceAddressItCannotBind) {
-    LoadOptions options;
-    options.source = "192.0.2.1";
-    LoadResult result;
-    std::string error;
-    EXPECT_FALSE(RunLoad(options, result, error));
-    EXPECT_NE(error.find("bind"), std::string::npos) << error;
+    for (const unsigned senders : {1u, 4u}) {
+        LoadOptions options;
+        options.source = "192.0.2.1";
+        options.senders = senders;
+        LoadResult result;
+        std::string error;
+        EXPECT_FALSE(RunLoad(options, result, error)) << senders << " senders";
+        EXPECT_NE(error.find("bind"), std::string::npos) << error;
+    }
 }
 
 }  // namespace

@@ -9,8 +9,9 @@ HostLookups::~HostLookups() = default;
 bool HostLookups::Start(const std::string& name, int family) {
     if (IsRunning(name)) return true;
     Resolver* resolver = &m_resolver;
-    // The job holds the results' box, not this object, so it may outlive it.
-    auto job = [resolver, finished = m_finished, name, family] {
+    // The job holds the results' box, not this object, so it may outlive it; and a hold on
+    // the resolver, which it calls.
+    auto job = [resolver, hold = m_resolver.Hold(), finished = m_finished, name, family] {
         Result result;
         result.name = name;
         result.found = resolver->HostByName(name, family, result.addresses) && !result.addresses.empty();

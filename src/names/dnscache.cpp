@@ -17,8 +17,9 @@ void dnscache::Prefetch(const NetAddress& address) {
     TakeArrivals();
     if (m_index.count(address) != 0 || m_pending.count(address) != 0) return;
     Resolver* resolver = &m_resolver;
-    // The job holds the arrivals, not the cache, so it may outlive the cache.
-    auto job = [resolver, arrivals = m_arrivals, address] {
+    // The job holds the arrivals, not the cache, so it may outlive the cache; and a hold
+    // on the resolver, which it calls.
+    auto job = [resolver, hold = m_resolver.Hold(), arrivals = m_arrivals, address] {
         std::string name;
         if (!resolver->HostByAddr(address, name)) name.clear();
         arrivals->Put(Arrival{address, std::move(name)});

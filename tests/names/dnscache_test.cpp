@@ -16,6 +16,10 @@ namespace {
 
 using namespace std::chrono;
 
+/// Long enough for a worker to answer on a machine busy with other work: these tests are
+/// about what is remembered, not about how long a lookup may take.
+constexpr milliseconds kPatientWait(10000);
+
 std::vector<std::string> CachedAddresses(const dnscache& cache) {
     std::vector<std::string> addresses;
     for (const CDNSStruct& entry : cache.Entries()) addresses.push_back(entry.m_address.Text());
@@ -25,7 +29,7 @@ std::vector<std::string> CachedAddresses(const dnscache& cache) {
 TEST(dnscache, ResolvesOnceAndRemembersTheName) {
     FakeResolver resolver;
     resolver.AddName("192.0.2.7", "ntp.example");
-    dnscache cache(resolver);
+    dnscache cache(resolver, kNameCacheCapacity, kPatientWait);
     EXPECT_TRUE(cache.Entries().empty());
 
     EXPECT_EQ(cache.Lookup("192.0.2.7"), "ntp.example");
@@ -35,7 +39,7 @@ TEST(dnscache, ResolvesOnceAndRemembersTheName) {
 
 TEST(dnscache, RemembersAFailureAsTheDottedText) {
     FakeResolver resolver;
-    dnscache cache(resolver);
+    dnscache cache(resolver, kNameCacheCapacity, kPatientWait);
     EXPECT_EQ(cache.Lookup("0.0.0.0"), "0.0.0.0");
     resolver.AddName("0.0.0.0", "appeared.later");
     EXPECT_EQ(cache.Lookup("0.0.0.0"), "0.0.0.0");
@@ -45,7 +49,7 @@ TEST(dnscache, RemembersAFailureAsTheDottedText) {
 TEST(dnscache, HoldsOneEntryPerAddressMostRecentlyUsedFirst) {
     FakeResolver resolver;
     resolver.AddName("10.0.0.2", "two");
-    dnscache cache(resolver);
+    dnscache cache(resolver, kNameCacheCapacity, kPatientWait);
     for (const char* address : {"10.0.0.3", "10.0.0.2", "10.0.0.3", "10.0.0.1", "10.0.0.2", "10.0.0.1"})
         cache.Lookup(address);
 

@@ -21,7 +21,17 @@ FakeResolver::~FakeResolver() {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_silent = false;
     m_changed.notify_all();
-    m_changed.wait(lock, [this] { return m_inside == 0; });
+    m_changed.wait(lock, [this] { return m_inside == 0 && m_held == 0; });
+}
+
+std::shared_ptr<void> FakeResolver::Hold() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_held;
+    return std::shared_ptr<void>(nullptr, [this](void*) {
+        std::lock_guard<std::mutex> released(m_mutex);
+        --m_held;
+        m_changed.notify_all();
+    });
 }
 
 bool FakeResolver::HostName(std::string& name) {

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,12 +17,14 @@
 class FakeResolver : public Resolver {
 public:
     FakeResolver();
-    /// Lets every silent lookup go and waits until no thread is inside this resolver.
+    /// Lets every silent lookup go and waits until no thread is inside this resolver and no
+    /// lookup job holds it.
     ~FakeResolver() override;
 
     bool HostName(std::string& name) override;
     bool HostByName(const std::string& name, int family, std::vector<NetAddress>& addresses) override;
     bool HostByAddr(const NetAddress& address, std::string& name) override;
+    std::shared_ptr<void> Hold() override;
 
     /// Names `address` (its text) as `name` for reverse lookups.
     void AddName(const std::string& address, const std::string& name);
@@ -51,6 +54,7 @@ private:
     std::condition_variable m_changed;
     bool m_silent = false;
     int m_inside = 0;
+    int m_held = 0;  ///< holds of lookup jobs not yet over
     int m_forwardLookups = 0;
     std::vector<std::string> m_reverseLookups;
     std::map<std::string, std::vector<NetAddress>> m_addresses;
