@@ -42,7 +42,9 @@ private:
     std::vector<T> TakeLocked() {
         std::vector<T> results;
         results.swap(m_results);
-        m_wake.Drain();
+        // The descriptor is readable exactly while results wait; reading it when none did
+        // would be a system call for nothing, twice for every name the report asks for.
+        if (!results.empty()) m_wake.Drain();
         return results;
     }
 

@@ -146,12 +146,13 @@ TEST(Terminal, ReportsEveryAnswerOfARunOverEitherFamilyAndRecordsIt) {
         for (std::size_t answer = 0; answer < 3; ++answer) {
             const std::vector<std::string> report = Report(lines, setUp + answer * kReportLines);
             // The server's name is looked up on a worker when its first answer comes; on a
-            // busy machine it may take longer than that answer's name wait, which then shows
-            // the address. The later answers come a Delay after it.
-            const std::string byAddress = std::string("Msg 0 ") + c.server + " ";
-            const std::string sender = answer == 0 && report[0].rfind(byAddress, 0) == 0 ? c.server : "ntp.test";
-            EXPECT_EQ(report[0].rfind("Msg " + std::to_string(answer) + " " + sender + " Mode: 4(server) ", 0), 0U)
-                << report[0];
+            // busy machine the worker may not have answered within the name waits of these
+            // answers, which then show the address. Either is right; that the name is used
+            // once it has come is the signal test's.
+            const std::string number = "Msg " + std::to_string(answer) + " ";
+            const bool byName = report[0].rfind(number + "ntp.test Mode: 4(server) ", 0) == 0;
+            const bool byAddress = report[0].rfind(number + c.server + " Mode: 4(server) ", 0) == 0;
+            EXPECT_TRUE(byName || byAddress) << report[0];
             EXPECT_EQ(RecordDisagreement(records[answer], report), "");
             const QJsonObject parsed = Parsed(records[answer]);
             EXPECT_EQ(parsed.value("sender").toString(), c.server);
