@@ -32,7 +32,12 @@ CHoralithDlg::CHoralithDlg(QWidget* pParent, const EndpointOptions& options, Mon
       m_NTPSocket(options),
       m_run(m_NTPSocket),
       m_nStartTime(0),
-      m_hIcon(LoadIcon(IDR_MAINFRAME)) {
+      m_hIcon(LoadIcon(IDR_MAINFRAME)),
+      m_refreshNotifier(m_refreshWake.Fd(), QSocketNotifier::Read) {
+    connect(&m_refreshNotifier, &QSocketNotifier::activated, this, [this] {
+        m_refreshWake.Drain();
+        ScheduleRefresh();
+    });
     m_refreshTimer.setSingleShot(true);
     m_refreshTimer.setInterval(kScreenRefreshMs);
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { RefreshScreen(); });
@@ -192,7 +197,9 @@ void CHoralithDlg::NotReported(const LeftOut& leftOut) {
 }
 
 void CHoralithDlg::RefreshSoon() {
-    QMetaObject::invokeMethod(this, [this] { ScheduleRefresh(); }, Qt::QueuedConnection);
+    // An eventfd rather than a posted event: nothing is allocated per request, and requests
+    // made before the dialog's thread wakes up come as one.
+    m_refreshWake.Signal();
 }
 
 void CHoralithDlg::ScheduleRefresh() {

@@ -3,6 +3,7 @@
 /// The main dialog: query runs, counters and the log.
 
 #include <QIcon>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <cstdint>
 #include <string>
@@ -10,6 +11,7 @@
 #include "endpoint/NTPSocket.h"
 #include "endpoint/dInterface.h"
 #include "platform/MonotonicClock.h"
+#include "platform/WakeFd.h"
 #include "run/QueryRun.h"
 #include "run/RunSettings.h"
 #include "ui/Controls.h"
@@ -91,6 +93,9 @@ private:
     QIcon m_hIcon;
     /// A message was counted since the counters were last written.
     bool m_countersPending = false;
+    /// Readable while a refresh has been asked for from the report's thread.
+    WakeFd m_refreshWake;
+    QSocketNotifier m_refreshNotifier;
     QTimer m_refreshTimer;
     GraphWindow* m_graph = nullptr;  ///< a child window, made when first opened
 };
