@@ -127,7 +127,9 @@ public:
 };
 
 TEST(dnscache, MemoryStaysFlatOverAMillionDistinctAddresses) {
-    static CountingResolver resolver;  // outlives the workers, which are not joined
+    // Never destroyed, as the system's resolver: the workers are not joined, and one may
+    // still be inside a lookup while the test program exits.
+    static CountingResolver& resolver = *new CountingResolver;
     // Without a wait the million lookups go as fast as the workers can be handed them;
     // names keep coming in and pushing older ones out all along.
     dnscache cache(resolver, kNameCacheCapacity, milliseconds(0));
