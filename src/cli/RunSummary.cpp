@@ -29,19 +29,15 @@ std::string Figures(const RunTally& tally) {
 
 }  // namespace
 
-std::size_t Unanswered(std::size_t sent, const RunTally& tally) {
-    return sent > tally.Answers() ? sent - tally.Answers() : 0;
-}
-
 std::string SummaryLine(const RunCounts& counts, const RunTally& tally) {
     return "Summary: sent " + std::to_string(counts.sent) + ", received " + std::to_string(counts.received) +
            ", answers " + std::to_string(tally.Answers()) + ", unanswered " +
-           std::to_string(Unanswered(counts.sent, tally)) + ", elapsed " +
+           std::to_string(tally.Unanswered(counts.sent)) + ", elapsed " +
            Fixed(counts.elapsedSeconds, kElapsedDecimals) + " s, " + Figures(tally);
 }
 
 std::string ServerSummaryLine(const std::string& label, std::size_t sent, const RunTally& tally, bool disagrees) {
     return "Summary (" + label + "): sent " + std::to_string(sent) + ", answers " + std::to_string(tally.Answers()) +
-           ", unanswered " + std::to_string(Unanswered(sent, tally)) + ", " + Figures(tally) +
+           ", unanswered " + std::to_string(tally.Unanswered(sent)) + ", " + Figures(tally) +
            (disagrees ? ", disagrees with the other servers" : "");
 }

@@ -13,9 +13,6 @@ struct RunCounts {
     double elapsedSeconds = 0;
 };
 
-/// Requests that got no answer: those `sent` beyond the answers counted.
-std::size_t Unanswered(std::size_t sent, const RunTally& tally);
-
 /// "Summary: sent S, received R, answers A, unanswered U, elapsed E s, offset
 /// min/mean/max a/b/c s, delay min/mean/max d/e/f s", the figures in seconds with a point
 /// whatever the locale, "-" for each figure while there is no answer.

@@ -96,7 +96,7 @@ private:
         for (std::size_t server = 0; server < servers.size(); ++server) {
             const RunTally& tally = m_servers.Of(server);
             Print(ServerSummaryLine(servers[server].label, m_run.Ticks(), tally, disagreeing[server]));
-            if (Unanswered(m_run.Ticks(), tally) != 0) allAnswered = false;
+            if (tally.Unanswered(m_run.Ticks()) != 0) allAnswered = false;
         }
         return allAnswered;
     }
@@ -115,7 +115,7 @@ private:
         m_counts.received = m_received;
         // With one server the whole run's line alone says it all.
         const bool several = m_run.Servers().size() > 1;
-        const bool allAnswered = several ? SummariseServers() : Unanswered(m_counts.sent, m_tally) == 0;
+        const bool allAnswered = several ? SummariseServers() : m_tally.Unanswered(m_counts.sent) == 0;
         Print(SummaryLine(m_counts, m_tally));
         QCoreApplication::exit(allAnswered ? 0 : 1);
     }

@@ -16,6 +16,8 @@ public:
     void Add(const OffsetAndDelay& figures);
 
     std::size_t Answers() const { return m_offsets.Count(); }
+    /// Requests that got no answer: those of `sent` beyond the answers counted.
+    std::size_t Unanswered(std::size_t sent) const { return sent > Answers() ? sent - Answers() : 0; }
     const Statistics& Offsets() const { return m_offsets; }  ///< seconds
     const Statistics& Delays() const { return m_delays; }    ///< seconds
 

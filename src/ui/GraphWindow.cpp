@@ -75,9 +75,9 @@ QString Milliseconds(const Statistics& figures, double seconds) {
 }
 
 /// "n (p %)" of the requests among `sent` that got no answer; "-" before any was sent.
-QString Loss(unsigned sent, std::size_t answers) {
+QString Loss(unsigned sent, const RunTally& tally) {
     if (sent == 0) return QStringLiteral("-");
-    const std::size_t lost = sent > answers ? sent - answers : 0;
+    const std::size_t lost = tally.Unanswered(sent);
     return QStringLiteral("%1 (%2 %)").arg(lost).arg(std::lround(100.0 * static_cast<double>(lost) / sent));
 }
 
@@ -232,7 +232,7 @@ void GraphWindow::FillTable() {
         const QString cells[kColumns] = {
             servers[server].label,
             QString::number(tally.Answers()),
-            Loss(m_plot.Ticks(), tally.Answers()),
+            Loss(m_plot.Ticks(), tally),
             Milliseconds(offsets, offsets.Min()),
             Milliseconds(offsets, offsets.Mean()),
             Milliseconds(offsets, offsets.Max()),
