@@ -69,7 +69,11 @@ void KeResponseParser::TakeRecords() {
         TakeRecord((typeWord & kCriticalBit) != 0, typeWord & 0x7FFF, &m_pending[at + 4], length);
         at += 4 + length;
     }
-    m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(at));
+    // Once the response is over nothing more is kept.
+    if (m_state == State::NeedMore)
+        m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(at));
+    else
+        m_pending.clear();
 }
 
 void KeResponseParser::TakeRecord(bool critical, std::uint16_t type, const std::uint8_t* body, std::size_t length) {
@@ -164,7 +168,6 @@ void KeResponseParser::Fail(KeProblem problem, std::uint16_t code, std::string d
     m_problem = problem;
     m_code = code;
     m_detail = std::move(detail);
-    m_pending.clear();
 }
 
 const char* KeErrorMeaning(std::uint16_t code) {

@@ -19,14 +19,19 @@ std::vector<std::uint8_t> BuildNtsRequest(const std::uint8_t* header, const NtsR
     // A placeholder is as long as the cookie field, so the answer is no larger than the request.
     const std::vector<std::uint8_t> zeros(cookie.size(), 0);
     for (int i = 0; i < placeholders; ++i) AppendField(datagram, kFieldCookiePlaceholder, zeros.data(), zeros.size());
+    AppendAuthenticator(datagram, state.keys->c2s, nullptr, 0);
+    return datagram;
+}
 
+void AppendAuthenticator(std::vector<std::uint8_t>& datagram, const NtsKey& key, const std::uint8_t* plaintext,
+                         std::size_t plaintextLength) {
     std::uint8_t nonce[kNonceLength];
     SecureRandom(nonce, sizeof nonce);
-    const std::vector<std::uint8_t> tag =
-        SivSeal(state.keys->c2s, nonce, sizeof nonce, datagram.data(), datagram.size(), nullptr, 0);
-    std::vector<std::uint8_t> body = {0, kNonceLength, 0, static_cast<std::uint8_t>(tag.size())};
+    const std::vector<std::uint8_t> sealed =
+        SivSeal(key, nonce, sizeof nonce, datagram.data(), datagram.size(), plaintext, plaintextLength);
+    std::vector<std::uint8_t> body = {0, kNonceLength, static_cast<std::uint8_t>(sealed.size() >> 8),
+                                      static_cast<std::uint8_t>(sealed.size() & 0xFF)};
     body.insert(body.end(), nonce, nonce + sizeof nonce);
-    body.insert(body.end(), tag.begin(), tag.end());
+    body.insert(body.end(), sealed.begin(), sealed.end());
     AppendField(datagram, kFieldAuthenticator, body.data(), body.size());
-    return datagram;
 }

@@ -32,6 +32,11 @@ struct NtsRequestState {
 /// A state with a fresh identifier from the system's secure generator.
 NtsRequestState NewNtsRequestState(std::shared_ptr<const NtsKeys> keys);
 
+/// Appends the authenticator field: `plaintext` (extension fields, or nothing) sealed with
+/// `key` under a fresh nonce, with everything in `datagram` so far as associated data.
+void AppendAuthenticator(std::vector<std::uint8_t>& datagram, const NtsKey& key, const std::uint8_t* plaintext,
+                         std::size_t plaintextLength);
+
 /// The whole datagram: the 48 bytes of `header`, then the unique identifier, `cookie`,
 /// `placeholders` placeholders as long as it, and the authenticator over all of that
 /// sealed with the c2s key under a fresh nonce.

@@ -33,7 +33,8 @@ bool AnswersNTP(const std::string& address, unsigned short port, int timeoutMs) 
     return answered;
 }
 
-ChronydServer::ChronydServer(const std::string& address, unsigned short port, const NetworkNamespace* ns) {
+ChronydServer::ChronydServer(const std::string& address, unsigned short port, const NetworkNamespace* ns,
+                             const std::string& extraConfig) {
     if (m_dir.path().empty()) {
         error = "no temporary folder";
         return;
@@ -49,7 +50,8 @@ ChronydServer::ChronydServer(const std::string& address, unsigned short port, co
             << "cmdport 0\n"
             << "driftfile " << m_dir.path() << "/drift\n"
             << "pidfile " << m_dir.path() << "/chronyd.pid\n"
-            << "logdir " << m_dir.path() << "\n";
+            << "logdir " << m_dir.path() << "\n"
+            << extraConfig;
     }
     // An IPv6 server takes no IPv4 socket at all, so it holds no IPv4 port.
     std::vector<std::string> command = {"chronyd", "-d", "-x", "-u", "root", "-f", config};

@@ -13,8 +13,10 @@ class ChronydServer {
 public:
     /// Starts chronyd (stratum 8 from its local clock, never touching the system clock) and
     /// waits until it answers an NTP request. Stopped by its PID when the object goes.
-    /// With `ns` it runs, and is asked, inside that namespace.
-    ChronydServer(const std::string& address, unsigned short port, const NetworkNamespace* ns = nullptr);
+    /// With `ns` it runs, and is asked, inside that namespace. `extraConfig` is added to its
+    /// configuration as it stands (lines ending in newlines).
+    ChronydServer(const std::string& address, unsigned short port, const NetworkNamespace* ns = nullptr,
+                  const std::string& extraConfig = std::string());
     ~ChronydServer();
 
     bool Running() const { return m_running; }

@@ -1,0 +1,236 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The key exchange and authenticated NTP against a real chronyd serving NTS with a
+// certificate the test makes, and every failure line against servers of the test's own,
+// all inside a network namespace of the test's own.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <regex>
+#include <string>
+
+#include "KeTestServer.h"
+#include "nts/KeRecords.h"
+#include "nts/KeyExchange.h"
+#include "nts/NtsAnswer.h"
+#include "nts/SivCmac.h"
+#include "support/Chronyd.h"
+#include "support/FakeResolver.h"
+#include "support/LabCertificates.h"
+#include "support/NetworkNamespace.h"
+#include "support/UdpPeer.h"
+
+namespace {
+
+constexpr char kServer[] = "127.0.0.2";      ///< chronyd, named nts.test
+constexpr char kOwnServers[] = "127.0.0.3";  ///< the test's own key exchange servers
+constexpr char kClient[] = "127.0.0.9";
+constexpr int kAnswerTimeoutMs = 2000;
+
+/// One namespace, certificate and chronyd for the whole suite: starting them is the slow part.
+class NtsServer : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ns = new NetworkNamespace("hl-nts-" + std::to_string(getpid()), "127.0.0.2 nts.test\n");
+        certificates = new LabCertificates("nts.test");
+        if (!ns->Ready() || !certificates->Ready()) return;
+        chronyd = new ChronydServer(kServer, 123, ns,
+                                    "ntsserverkey " + certificates->KeyFile() + "\nntsservercert " +
+                                        certificates->CertFile() + "\nntsport 4460\n");
+    }
+    static void TearDownTestSuite() {
+        delete chronyd;
+        delete certificates;
+        delete ns;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(ns->Ready()) << ns->error;
+        ASSERT_TRUE(certificates->Ready()) << certificates->error;
+        ASSERT_TRUE(chronyd->Running()) << chronyd->error;
+        resolver.AddAddress("nts.test", kServer);
+        resolver.AddAddress("other.test", kServer);
+        resolver.AddAddress("own.test", kOwnServers);
+        inside = std::make_unique<ScopedNamespaceEntry>(*ns);
+        ASSERT_TRUE(inside->Entered());
+    }
+
+    KeRequest Request(const std::string& host, unsigned short port = kNtsKePort) {
+        KeRequest request;
+        request.host = host;
+        request.port = port;
+        request.caFile = certificates->CaFile();
+        request.resolver = &resolver;
+        return request;
+    }
+
+    /// A client request's 48-byte header: version 4, mode 3, a transmit time of its own.
+    static std::vector<std::uint8_t> ClientHeader() {
+        std::vector<std::uint8_t> header(48, 0);
+        header[0] = 0x23;
+        SecureRandom(header.data() + 40, 8);
+        return header;
+    }
+
+    /// Sends `datagram` to chronyd's NTP port and waits for its answer.
+    static bool Exchange(UdpPeer& client, const std::vector<std::uint8_t>& datagram, Datagram& answer) {
+        return client.SendTo(Datagram(datagram.begin(), datagram.end()), kServer, 123) &&
+               client.Receive(answer, nullptr, kAnswerTimeoutMs);
+    }
+
+    static NetworkNamespace* ns;
+    static LabCertificates* certificates;
+    static ChronydServer* chronyd;
+    FakeResolver resolver;
+    std::unique_ptr<ScopedNamespaceEntry> inside;
+};
+
+NetworkNamespace* NtsServer::ns = nullptr;
+LabCertificates* NtsServer::certificates = nullptr;
+ChronydServer* NtsServer::chronyd = nullptr;
+
+TEST_F(NtsServer, KeyExchangeOnItsOwnThreadGivesKeysEightCookiesAndItsLine) {
+    auto results = std::make_shared<WorkerResults<KeOutcome>>();
+    KeRequest request = Request("nts.test");
+    request.tag = 7;
+    StartKeyExchange(request, results);
+    const std::vector<KeOutcome> outcomes = results->WaitAndTake(std::chrono::steady_clock::now() + std::chrono::seconds(10));
+    ASSERT_EQ(outcomes.size(), 1U);
+    const KeOutcome& outcome = outcomes[0];
+    ASSERT_TRUE(outcome.Ok()) << KeLine(outcome);
+    EXPECT_EQ(outcome.tag, 7);
+    EXPECT_EQ(outcome.aead, kAeadAesSivCmac256);
+    EXPECT_EQ(outcome.cookies.size(), 8U);
+    ASSERT_NE(outcome.keys, nullptr);
+    EXPECT_NE(outcome.keys->c2s, outcome.keys->s2c);
+    EXPECT_TRUE(std::regex_match(
+        KeLine(outcome),
+        std::regex(R"(NTS-KE nts\.test:4460: TLS1\.3, certificate CN=nts\.test \(issuer CN=Horalith Lab CA, )"
+                   R"(valid until \d{4}-\d\d-\d\d\), AEAD_AES_SIV_CMAC_256, 8 cookies, NTP server 127\.0\.0\.2:123, \d+ ms)")))
+        << KeLine(outcome);
+}
+
+TEST_F(NtsServer, AnswersAuthenticateAndRefillTheJarWhileChangedOnesDoNot) {
+    const KeOutcome outcome = RunKeyExchange(Request("nts.test"));
+    ASSERT_TRUE(outcome.Ok()) << KeLine(outcome);
+    CookieJar jar;
+    for (const NtsCookie& cookie : outcome.cookies) jar.Add(cookie);
+    UdpPeer client(kClient);
+    ASSERT_TRUE(client.Bound()) << client.error;
+
+    // More requests than the exchange gave cookies: each answer brings back the one used.
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        const std::optional<NtsCookie> cookie = jar.Take();
+        ASSERT_TRUE(cookie.has_value());
+        const NtsRequestState state = NewNtsRequestState(outcome.keys);
+        const std::vector<std::uint8_t> request =
+            BuildNtsRequest(ClientHeader().data(), state, *cookie, jar.PlaceholdersWanted());
+        Datagram answer;
+        ASSERT_TRUE(Exchange(client, request, answer));
+        const NtsAnswerCheck check = CheckNtsAnswer(answer.data(), answer.size(), state);
+        ASSERT_TRUE(check.Authenticated()) << NtsVerdictText(check.verdict);
+        for (const NtsCookie& fresh : check.cookies) jar.Add(fresh);
+        EXPECT_EQ(jar.Size(), CookieJar::kCapacity);
+        EXPECT_EQ(NtsAnswerLine(check, jar.Size()), "NTS: authenticated, 1 new cookie (8 left)");
+    }
+
+    // The same answer with one bit of its receive timestamp flipped, or checked against
+    // another request's identifier, is not authenticated.
+    const NtsRequestState state = NewNtsRequestState(outcome.keys);
+    Datagram answer;
+    ASSERT_TRUE(Exchange(client, BuildNtsRequest(ClientHeader().data(), state, *jar.Take(), 0), answer));
+    ASSERT_TRUE(CheckNtsAnswer(answer.data(), answer.size(), state).Authenticated());
+    Datagram flipped = answer;
+    flipped[35] ^= 0x01;
+    EXPECT_EQ(CheckNtsAnswer(flipped.data(), flipped.size(), state).verdict, NtsVerdict::BadAuthenticator);
+    const NtsRequestState other = NewNtsRequestState(outcome.keys);
+    EXPECT_EQ(CheckNtsAnswer(answer.data(), answer.size(), other).verdict, NtsVerdict::UnknownUniqueId);
+
+    // A cookie the server cannot read gets its NTS NAK.
+    NtsCookie spoiled = *jar.Take();
+    spoiled[spoiled.size() / 2] ^= 0x80;
+    const NtsRequestState nakState = NewNtsRequestState(outcome.keys);
+    ASSERT_TRUE(Exchange(client, BuildNtsRequest(ClientHeader().data(), nakState, spoiled, 0), answer));
+    const NtsAnswerCheck nak = CheckNtsAnswer(answer.data(), answer.size(), nakState);
+    EXPECT_EQ(nak.verdict, NtsVerdict::Nak);
+    EXPECT_EQ(NtsAnswerLine(nak, jar.Size()), "NTS: not authenticated: " + NtsVerdictText(NtsVerdict::Nak));
+}
+
+TEST_F(NtsServer, EachFailureHasALineThatSaysWhatFailedAndWhy) {
+    LabCertificates expired("own.test", true);
+    ASSERT_TRUE(expired.Ready()) << expired.error;
+    const auto records = [](std::vector<KeRecord> list) {
+        std::vector<std::uint8_t> bytes;
+        list.push_back({true, static_cast<std::uint16_t>(KeRecordType::EndOfMessage), {}});
+        for (const KeRecord& record : list) {
+            const std::vector<std::uint8_t> encoded = EncodeKeRecord(record);
+            bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+        }
+        return bytes;
+    };
+    const KeRecord ntp{true, 1, {0, 0}};
+    const KeRecord aead{true, 4, {0, 15}};
+    const KeRecord cookie{false, 5, std::vector<std::uint8_t>(64, 0xC0)};
+    LabCertificates own("own.test");
+    ASSERT_TRUE(own.Ready()) << own.error;
+    KeTestServer errorServer(kOwnServers, 0, own.CertFile(), own.KeyFile(), records({{true, 2, {0, 1}}}));
+    KeTestServer criticalServer(kOwnServers, 0, own.CertFile(), own.KeyFile(),
+                                records({ntp, aead, {true, 0x1234, {1, 2}}, cookie}));
+    KeTestServer plainServer(kOwnServers, 0, own.CertFile(), own.KeyFile(), records({aead, cookie}));
+    KeTestServer expiredServer(kOwnServers, 0, expired.CertFile(), expired.KeyFile(), records({ntp, aead, cookie}));
+    SilentListener silent(kOwnServers, 4460);
+    ASSERT_TRUE(errorServer.Listening() && criticalServer.Listening() && plainServer.Listening() &&
+                expiredServer.Listening() && silent.Listening());
+
+    struct Case {
+        const char* what;
+        KeRequest request;
+        KeFailure failure;
+        std::string line;
+    };
+    KeRequest untrusted = Request("nts.test");
+    untrusted.caFile.clear();
+    KeRequest silentRequest = Request("own.test");
+    silentRequest.timeLimit = std::chrono::milliseconds(300);
+    KeRequest ownCa = Request("own.test", errorServer.Port());
+    ownCa.caFile = own.CaFile();
+    KeRequest critical = ownCa, plain = ownCa, expiredRequest = ownCa;
+    critical.port = criticalServer.Port();
+    plain.port = plainServer.Port();
+    expiredRequest.port = expiredServer.Port();
+    expiredRequest.caFile = expired.CaFile();
+    const Case cases[] = {
+        {"untrusted", untrusted, KeFailure::Untrusted,
+         "NTS-KE nts.test:4460: failed: certificate not trusted: CN=nts.test is issued by CN=Horalith Lab CA, which "
+         "is not in the trust store (add its CA certificate to trust it)"},
+        {"another name", Request("other.test"), KeFailure::WrongName,
+         "NTS-KE other.test:4460: failed: certificate is for another name: CN=nts.test, not other.test"},
+        {"refused", Request("nts.test", 4461), KeFailure::Refused,
+         "NTS-KE nts.test:4461: failed: connection refused: nothing serves NTS-KE on port 4461"},
+        {"no name", Request("missing.test"), KeFailure::NameNotFound,
+         "NTS-KE missing.test:4460: failed: the name missing.test does not resolve"},
+        {"silent", silentRequest, KeFailure::TimedOut,
+         "NTS-KE own.test:4460: failed: timed out after 300 ms in the TLS handshake"},
+        {"error record", ownCa, KeFailure::ServerError,
+         "NTS-KE own.test:" + std::to_string(errorServer.Port()) + ": failed: the server sent error 1 (bad request)"},
+        {"unknown critical", critical, KeFailure::UnknownCritical,
+         "NTS-KE own.test:" + std::to_string(criticalServer.Port()) +
+             ": failed: the server sent a critical record of unknown type 4660"},
+        {"no NTPv4", plain, KeFailure::NoNtpV4,
+         "NTS-KE own.test:" + std::to_string(plainServer.Port()) +
+             ": failed: the server does not offer NTPv4 as next protocol"},
+        {"expired", expiredRequest, KeFailure::Expired,
+         "NTS-KE own.test:" + std::to_string(expiredServer.Port()) +
+             ": failed: certificate expired: CN=own.test was valid until 2020-03-01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const KeOutcome outcome = RunKeyExchange(c.request);
+        EXPECT_EQ(outcome.failure, c.failure) << KeLine(outcome);
+        EXPECT_EQ(KeLine(outcome), c.line);
+    }
+}
+
+}  // namespace
