@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ExtensionFields.h"
+#include "KeOutcome.h"
 #include "KeRecords.h"
 #include "ntp/NTPPacket.h"
 
@@ -94,6 +95,17 @@ std::string NtsAnswerLine(const NtsAnswerCheck& check, std::size_t cookiesLeft) 
     const std::size_t fresh = check.cookies.size();
     return "NTS: authenticated, " + std::to_string(fresh) + (fresh == 1 ? " new cookie (" : " new cookies (") +
            std::to_string(cookiesLeft) + " left)";
+}
+
+NtsAnswerRecord RecordOf(const NtsAnswerCheck& check, const NtsRequestState& state, std::uint16_t aead,
+                         std::size_t cookiesLeft) {
+    NtsAnswerRecord record;
+    record.authenticated = check.Authenticated();
+    record.reason = NtsVerdictText(check.verdict);
+    record.aead = AeadName(aead);
+    record.cookiesLeft = cookiesLeft;
+    record.uniqueId = HexText(state.uniqueId.data(), state.uniqueId.size());
+    return record;
 }
 
 std::vector<std::string> ListExtensionFields(const std::uint8_t* data, std::size_t size, std::size_t maxLines) {

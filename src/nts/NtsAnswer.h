@@ -28,6 +28,15 @@ struct NtsAnswerCheck {
     bool Authenticated() const { return verdict == NtsVerdict::Authenticated; }
 };
 
+/// What the record keeps about an NTS answer.
+struct NtsAnswerRecord {
+    bool authenticated = false;
+    std::string reason;  ///< empty when authenticated
+    std::string aead;    ///< "AEAD_AES_SIV_CMAC_256"
+    std::size_t cookiesLeft = 0;
+    std::string uniqueId;  ///< the request's, in hex
+};
+
 /// Checks `size` bytes of an answer (header and extension fields) against `state`.
 NtsAnswerCheck CheckNtsAnswer(const std::uint8_t* data, std::size_t size, const NtsRequestState& state);
 
@@ -37,6 +46,10 @@ std::string NtsVerdictText(NtsVerdict verdict);
 /// The report's line: "NTS: authenticated, 1 new cookie (7 left)" or
 /// "NTS: not authenticated: <why>".
 std::string NtsAnswerLine(const NtsAnswerCheck& check, std::size_t cookiesLeft);
+/// The record's fields for an answer checked against `state`, of an exchange that agreed
+/// on `aead`, with `cookiesLeft` in the jar once its new cookies are in.
+NtsAnswerRecord RecordOf(const NtsAnswerCheck& check, const NtsRequestState& state, std::uint16_t aead,
+                         std::size_t cookiesLeft);
 /// One line for each extension field after the 48-byte header, at most `maxLines` (the
 /// last says how many more there are), for the report of an NTS answer.
 std::vector<std::string> ListExtensionFields(const std::uint8_t* data, std::size_t size, std::size_t maxLines = 16);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "nts/ExtensionFields.h"
 #include "nts/NtsAnswer.h"
 #include "nts/NtsRequest.h"
+#include "nts/NtsSession.h"
 #include "support/NtsAnswerMaker.h"
 
 namespace {
@@ -141,6 +143,14 @@ TEST(NtsAnswer, LinesSayWhetherItHoldsAndListTheFields) {
     check.verdict = NtsVerdict::BadAuthenticator;
     EXPECT_EQ(NtsAnswerLine(check, 8), "NTS: not authenticated: authenticator does not verify");
 
+    const NtsAnswerRecord record = RecordOf(check, state, 15, 8);
+    EXPECT_FALSE(record.authenticated);
+    EXPECT_EQ(record.reason, "authenticator does not verify");
+    EXPECT_EQ(record.aead, "AEAD_AES_SIV_CMAC_256");
+    EXPECT_EQ(record.cookiesLeft, 8U);
+    EXPECT_EQ(record.uniqueId, HexText(state.uniqueId.data(), state.uniqueId.size()));
+    EXPECT_EQ(record.uniqueId.size(), 64U);
+
     const Bytes answer = MakeNtsAnswer(state.uniqueId, state.keys->s2c, {Bytes(100, 1)});
     EXPECT_EQ(ListExtensionFields(answer.data(), answer.size()),
               (std::vector<std::string>{
@@ -155,6 +165,30 @@ TEST(NtsAnswer, LinesSayWhetherItHoldsAndListTheFields) {
     ASSERT_EQ(lines.size(), 5U);
     EXPECT_EQ(lines[2], "extension field 0x7000, 16 bytes");
     EXPECT_EQ(lines[4], "18 more extension fields");
+}
+
+TEST(NtsSession, KeepsOnlyCookiesSealedForItsOwnKeysAndStopsWhenTheJarIsEmpty) {
+    KeOutcome outcome;
+    outcome.keys = TestKeys();
+    outcome.cookies = {Bytes(40, 1)};
+    NtsSession session(outcome);
+    NtsRequestState state;
+    const std::optional<Bytes> request = session.Request(kHeader.data(), state);
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(state.keys, outcome.keys);
+    EXPECT_EQ(Fields(*request).size(), 2U + 7U + 1U);  // identifier, cookie, 7 placeholders, authenticator
+    NtsRequestState none;
+    EXPECT_FALSE(session.Request(kHeader.data(), none).has_value());
+
+    // An answer to a request of an earlier exchange is checked with that exchange's keys,
+    // but its cookies are of no use to this one.
+    const NtsRequestState earlier = NewNtsRequestState(TestKeys());
+    const Bytes late = MakeNtsAnswer(earlier.uniqueId, earlier.keys->s2c, {Bytes(40, 2)});
+    EXPECT_TRUE(session.Accept(late.data(), late.size(), earlier).Authenticated());
+    EXPECT_EQ(session.CookiesLeft(), 0U);
+    const Bytes answer = MakeNtsAnswer(state.uniqueId, state.keys->s2c, {Bytes(40, 3), Bytes(40, 4)});
+    EXPECT_TRUE(session.Accept(answer.data(), answer.size(), state).Authenticated());
+    EXPECT_EQ(session.CookiesLeft(), 2U);
 }
 
 TEST(CookieJar, EachCookieOnceOldestFirstAndAtMostEight) {

@@ -14,6 +14,7 @@
 #include "nts/KeRecords.h"
 #include "nts/KeyExchange.h"
 #include "nts/NtsAnswer.h"
+#include "nts/NtsSession.h"
 #include "nts/SivCmac.h"
 #include "support/Chronyd.h"
 #include "support/FakeResolver.h"
@@ -114,44 +115,44 @@ TEST_F(NtsServer, KeyExchangeOnItsOwnThreadGivesKeysEightCookiesAndItsLine) {
 TEST_F(NtsServer, AnswersAuthenticateAndRefillTheJarWhileChangedOnesDoNot) {
     const KeOutcome outcome = RunKeyExchange(Request("nts.test"));
     ASSERT_TRUE(outcome.Ok()) << KeLine(outcome);
-    CookieJar jar;
-    for (const NtsCookie& cookie : outcome.cookies) jar.Add(cookie);
+    NtsSession session(outcome);
     UdpPeer client(kClient);
     ASSERT_TRUE(client.Bound()) << client.error;
 
     // More requests than the exchange gave cookies: each answer brings back the one used.
     for (int i = 0; i < 12; ++i) {
         SCOPED_TRACE(i);
-        const std::optional<NtsCookie> cookie = jar.Take();
-        ASSERT_TRUE(cookie.has_value());
-        const NtsRequestState state = NewNtsRequestState(outcome.keys);
-        const std::vector<std::uint8_t> request =
-            BuildNtsRequest(ClientHeader().data(), state, *cookie, jar.PlaceholdersWanted());
+        NtsRequestState state;
+        const std::optional<std::vector<std::uint8_t>> request = session.Request(ClientHeader().data(), state);
+        ASSERT_TRUE(request.has_value());
         Datagram answer;
-        ASSERT_TRUE(Exchange(client, request, answer));
-        const NtsAnswerCheck check = CheckNtsAnswer(answer.data(), answer.size(), state);
+        ASSERT_TRUE(Exchange(client, *request, answer));
+        const NtsAnswerCheck check = session.Accept(answer.data(), answer.size(), state);
         ASSERT_TRUE(check.Authenticated()) << NtsVerdictText(check.verdict);
-        for (const NtsCookie& fresh : check.cookies) jar.Add(fresh);
-        EXPECT_EQ(jar.Size(), CookieJar::kCapacity);
-        EXPECT_EQ(NtsAnswerLine(check, jar.Size()), "NTS: authenticated, 1 new cookie (8 left)");
+        EXPECT_EQ(NtsAnswerLine(check, session.CookiesLeft()), "NTS: authenticated, 1 new cookie (8 left)");
     }
 
+    // Cookies of a second exchange, taken by hand from here on.
+    const KeOutcome second = RunKeyExchange(Request("nts.test"));
+    ASSERT_TRUE(second.Ok()) << KeLine(second);
+    CookieJar jar;
+    for (const NtsCookie& cookie : second.cookies) jar.Add(cookie);
     // The same answer with one bit of its receive timestamp flipped, or checked against
     // another request's identifier, is not authenticated.
-    const NtsRequestState state = NewNtsRequestState(outcome.keys);
+    const NtsRequestState state = NewNtsRequestState(second.keys);
     Datagram answer;
     ASSERT_TRUE(Exchange(client, BuildNtsRequest(ClientHeader().data(), state, *jar.Take(), 0), answer));
     ASSERT_TRUE(CheckNtsAnswer(answer.data(), answer.size(), state).Authenticated());
     Datagram flipped = answer;
     flipped[35] ^= 0x01;
     EXPECT_EQ(CheckNtsAnswer(flipped.data(), flipped.size(), state).verdict, NtsVerdict::BadAuthenticator);
-    const NtsRequestState other = NewNtsRequestState(outcome.keys);
+    const NtsRequestState other = NewNtsRequestState(second.keys);
     EXPECT_EQ(CheckNtsAnswer(answer.data(), answer.size(), other).verdict, NtsVerdict::UnknownUniqueId);
 
     // A cookie the server cannot read gets its NTS NAK.
     NtsCookie spoiled = *jar.Take();
     spoiled[spoiled.size() / 2] ^= 0x80;
-    const NtsRequestState nakState = NewNtsRequestState(outcome.keys);
+    const NtsRequestState nakState = NewNtsRequestState(second.keys);
     ASSERT_TRUE(Exchange(client, BuildNtsRequest(ClientHeader().data(), nakState, spoiled, 0), answer));
     const NtsAnswerCheck nak = CheckNtsAnswer(answer.data(), answer.size(), nakState);
     EXPECT_EQ(nak.verdict, NtsVerdict::Nak);
