@@ -149,6 +149,11 @@ TEST_F(NtsServer, AnswersAuthenticateAndRefillTheJarWhileChangedOnesDoNot) {
     const NtsRequestState other = NewNtsRequestState(second.keys);
     EXPECT_EQ(CheckNtsAnswer(answer.data(), answer.size(), other).verdict, NtsVerdict::UnknownUniqueId);
 
+    // Each placeholder brings one more cookie beside the one for the cookie used.
+    const NtsRequestState asking = NewNtsRequestState(second.keys);
+    ASSERT_TRUE(Exchange(client, BuildNtsRequest(ClientHeader().data(), asking, *jar.Take(), 3), answer));
+    EXPECT_EQ(CheckNtsAnswer(answer.data(), answer.size(), asking).cookies.size(), 4U);
+
     // A cookie the server cannot read gets its NTS NAK.
     NtsCookie spoiled = *jar.Take();
     spoiled[spoiled.size() / 2] ^= 0x80;
