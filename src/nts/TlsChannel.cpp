@@ -73,7 +73,7 @@ KeFailure TlsChannel::Connect(const NetAddress& to, std::string& detail) {
 
 KeFailure TlsChannel::Handshake(const std::string& host, const std::string& caFile, KeOutcome& outcome) {
     if (gnutls_certificate_allocate_credentials(&m_credentials) < 0 ||
-        gnutls_init(&m_session, GNUTLS_CLIENT | GNUTLS_NONBLOCK) < 0) {
+        gnutls_init(&m_session, GNUTLS_CLIENT | GNUTLS_NONBLOCK | GNUTLS_NO_SIGNAL) < 0) {
         outcome.detail = "GnuTLS cannot start a session";
         return KeFailure::Tls;
     }

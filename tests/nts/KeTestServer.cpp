@@ -58,7 +58,7 @@ void KeTestServer::Serve(const std::string& certFile, const std::string& keyFile
         const timeval limit{2, 0};
         setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         gnutls_session_t session;
-        gnutls_init(&session, GNUTLS_SERVER);
+        gnutls_init(&session, GNUTLS_SERVER | GNUTLS_NO_SIGNAL);
         gnutls_priority_set_direct(session, "NORMAL:-VERS-ALL:+VERS-TLS1.3", nullptr);
         gnutls_credentials_set(session, GNUTLS_CRD_CERTIFICATE, credentials);
         gnutls_alpn_set_protocols(session, &alpn, 1, GNUTLS_ALPN_MANDATORY);

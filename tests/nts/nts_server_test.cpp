@@ -167,9 +167,9 @@ TEST_F(NtsServer, AnswersAuthenticateAndRefillTheJarWhileChangedOnesDoNot) {
 TEST_F(NtsServer, EachFailureHasALineThatSaysWhatFailedAndWhy) {
     LabCertificates expired("own.test", true);
     ASSERT_TRUE(expired.Ready()) << expired.error;
-    const auto records = [](std::vector<KeRecord> list) {
+    const auto records = [](std::vector<KeRecord> list, bool end = true) {
         std::vector<std::uint8_t> bytes;
-        list.push_back({true, static_cast<std::uint16_t>(KeRecordType::EndOfMessage), {}});
+        if (end) list.push_back({true, static_cast<std::uint16_t>(KeRecordType::EndOfMessage), {}});
         for (const KeRecord& record : list) {
             const std::vector<std::uint8_t> encoded = EncodeKeRecord(record);
             bytes.insert(bytes.end(), encoded.begin(), encoded.end());
@@ -185,10 +185,11 @@ TEST_F(NtsServer, EachFailureHasALineThatSaysWhatFailedAndWhy) {
     KeTestServer criticalServer(kOwnServers, 0, own.CertFile(), own.KeyFile(),
                                 records({ntp, aead, {true, 0x1234, {1, 2}}, cookie}));
     KeTestServer plainServer(kOwnServers, 0, own.CertFile(), own.KeyFile(), records({aead, cookie}));
+    KeTestServer cutServer(kOwnServers, 0, own.CertFile(), own.KeyFile(), records({ntp, aead, cookie}, false));
     KeTestServer expiredServer(kOwnServers, 0, expired.CertFile(), expired.KeyFile(), records({ntp, aead, cookie}));
     SilentListener silent(kOwnServers, 4460);
     ASSERT_TRUE(errorServer.Listening() && criticalServer.Listening() && plainServer.Listening() &&
-                expiredServer.Listening() && silent.Listening());
+                expiredServer.Listening() && cutServer.Listening() && silent.Listening());
 
     struct Case {
         const char* what;
@@ -202,7 +203,8 @@ TEST_F(NtsServer, EachFailureHasALineThatSaysWhatFailedAndWhy) {
     silentRequest.timeLimit = std::chrono::milliseconds(300);
     KeRequest ownCa = Request("own.test", errorServer.Port());
     ownCa.caFile = own.CaFile();
-    KeRequest critical = ownCa, plain = ownCa, expiredRequest = ownCa;
+    KeRequest critical = ownCa, plain = ownCa, cut = ownCa, expiredRequest = ownCa;
+    cut.port = cutServer.Port();
     critical.port = criticalServer.Port();
     plain.port = plainServer.Port();
     expiredRequest.port = expiredServer.Port();
@@ -227,6 +229,9 @@ TEST_F(NtsServer, EachFailureHasALineThatSaysWhatFailedAndWhy) {
         {"no NTPv4", plain, KeFailure::NoNtpV4,
          "NTS-KE own.test:" + std::to_string(plainServer.Port()) +
              ": failed: the server does not offer NTPv4 as next protocol"},
+        {"closed early", cut, KeFailure::ClosedEarly,
+         "NTS-KE own.test:" + std::to_string(cutServer.Port()) +
+             ": failed: the server closed the connection early, before the end of its answer"},
         {"expired", expiredRequest, KeFailure::Expired,
          "NTS-KE own.test:" + std::to_string(expiredServer.Port()) +
              ": failed: certificate expired: CN=own.test was valid until 2020-03-01"},
