@@ -31,6 +31,8 @@ std::string AeadName(std::uint16_t aead) {
 
 std::string KeFailureText(const KeOutcome& o) {
     const std::string code = std::to_string(o.code);
+    // A certificate that could not be read is still named, if not by its name.
+    const std::string subject = o.haveCertificate ? o.certificate.subject : "the server's certificate";
     switch (o.failure) {
         case KeFailure::None: return std::string();
         case KeFailure::NameNotFound: return "the name " + o.host + " does not resolve";
@@ -40,13 +42,16 @@ std::string KeFailureText(const KeOutcome& o) {
         case KeFailure::TimedOut: return "timed out after " + Seconds(o.timeLimit) + " " + o.detail;
         case KeFailure::CaFile: return "cannot use the trusted certificates in " + o.detail;
         case KeFailure::Untrusted:
-            return "certificate not trusted: " + o.certificate.subject + " is issued by " + o.certificate.issuer +
-                   ", which is not in the trust store (add its CA certificate to trust it)";
+            return "certificate not trusted: " +
+                   (o.haveCertificate ? subject + " is issued by " + o.certificate.issuer + ", which is"
+                                      : std::string("its issuer is")) +
+                   " not in the trust store (add its CA certificate to trust it)";
         case KeFailure::WrongName:
-            return "certificate is for another name: " + o.certificate.subject + ", not " + o.host;
+            return "certificate is for another name: " + subject + ", not " + o.host;
         case KeFailure::Expired:
-            return "certificate expired: " + o.certificate.subject + " was valid until " + Date(o.certificate.expires);
-        case KeFailure::NotYetValid: return "certificate not valid yet: " + o.certificate.subject;
+            return o.haveCertificate ? "certificate expired: " + subject + " was valid until " + Date(o.certificate.expires)
+                                     : "certificate expired";
+        case KeFailure::NotYetValid: return "certificate not valid yet: " + subject;
         case KeFailure::Tls: return "TLS handshake failed: " + o.detail;
         case KeFailure::NoAlpn: return "the server does not speak NTS-KE (no ALPN ntske/1)";
         case KeFailure::ClosedEarly: return "the server closed the connection early, " + o.detail;

@@ -59,6 +59,10 @@ TEST(KeLine, FailuresTheServerTestsDoNotMeet) {
         {KeFailure::TooLarge, 0, "more than 64 cookies", "the server's answer is too large: more than 64 cookies"},
         {KeFailure::NoAlpn, 0, "", "the server does not speak NTS-KE (no ALPN ntske/1)"},
         {KeFailure::CaFile, 0, "/no/such.pem", "cannot use the trusted certificates in /no/such.pem"},
+        {KeFailure::Untrusted, 0, "",
+         "certificate not trusted: its issuer is not in the trust store "
+         "(add its CA certificate to trust it)"},
+        {KeFailure::Expired, 0, "", "certificate expired"},
     };
     for (const Case& c : cases) {
         KeOutcome outcome = Outcome("nts.example", c.failure);
