@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
-#include <regex>
 #include <string>
 
 #include "KeTestServer.h"
@@ -105,11 +105,17 @@ TEST_F(NtsServer, KeyExchangeOnItsOwnThreadGivesKeysEightCookiesAndItsLine) {
     EXPECT_EQ(outcome.cookies.size(), 8U);
     ASSERT_NE(outcome.keys, nullptr);
     EXPECT_NE(outcome.keys->c2s, outcome.keys->s2c);
-    EXPECT_TRUE(std::regex_match(
-        KeLine(outcome),
-        std::regex(R"(NTS-KE nts\.test:4460: TLS1\.3, certificate CN=nts\.test \(issuer CN=Horalith Lab CA, )"
-                   R"(valid until \d{4}-\d\d-\d\d\), AEAD_AES_SIV_CMAC_256, 8 cookies, NTP server 127\.0\.0\.2:123, \d+ ms)")))
-        << KeLine(outcome);
+    // The certificate the test made is valid for 30 days from now.
+    const std::time_t now = std::time(nullptr);
+    EXPECT_GT(outcome.certificate.expires, now + 29 * 86400);
+    EXPECT_LT(outcome.certificate.expires, now + 31 * 86400);
+    std::tm utc{};
+    gmtime_r(&outcome.certificate.expires, &utc);
+    char date[16];
+    std::strftime(date, sizeof date, "%Y-%m-%d", &utc);
+    EXPECT_EQ(KeLine(outcome), "NTS-KE nts.test:4460: TLS1.3, certificate CN=nts.test (issuer CN=Horalith Lab CA, valid until " +
+                                   std::string(date) + "), AEAD_AES_SIV_CMAC_256, 8 cookies, NTP server 127.0.0.2:123, " +
+                                   std::to_string(outcome.elapsed.count()) + " ms");
 }
 
 TEST_F(NtsServer, AnswersAuthenticateAndRefillTheJarWhileChangedOnesDoNot) {
