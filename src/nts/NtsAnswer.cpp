@@ -39,10 +39,16 @@ std::vector<NtsCookie> CookiesIn(const std::vector<std::uint8_t>& plaintext) {
 
 }  // namespace
 
+bool HasExtensionFields(const std::uint8_t* data, std::size_t size) {
+    std::vector<ExtensionField> fields;
+    return size > static_cast<std::size_t>(kNTPHeaderLength) &&
+           ParseFields(data + kNTPHeaderLength, size - kNTPHeaderLength, fields);
+}
+
 NtsAnswerCheck CheckNtsAnswer(const std::uint8_t* data, std::size_t size, const NtsRequestState& state) {
     NtsAnswerCheck check;
     std::vector<ExtensionField> fields;
-    if (size <= static_cast<std::size_t>(kNTPHeaderLength) || state.keys == nullptr ||
+    if (state.keys == nullptr || size <= static_cast<std::size_t>(kNTPHeaderLength) ||
         !ParseFields(data + kNTPHeaderLength, size - kNTPHeaderLength, fields, kNTPHeaderLength))
         return check;
     if (!MatchesUniqueId(fields, state.uniqueId)) {

@@ -37,6 +37,11 @@ struct NtsAnswerRecord {
     std::string uniqueId;  ///< the request's, in hex
 };
 
+/// True when the bytes after the 48-byte header are whole extension fields: what a
+/// datagram longer than the plain lengths must be to be taken as an answer to an NTS
+/// request (a 52- or 68-byte datagram with a key identifier and digest is not).
+bool HasExtensionFields(const std::uint8_t* data, std::size_t size);
+
 /// Checks `size` bytes of an answer (header and extension fields) against `state`.
 NtsAnswerCheck CheckNtsAnswer(const std::uint8_t* data, std::size_t size, const NtsRequestState& state);
 

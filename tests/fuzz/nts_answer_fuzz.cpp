@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const NtsAnswerCheck check = CheckNtsAnswer(datagram, size, state);
     if (!check.Authenticated() && (!check.cookies.empty() || NtsVerdictText(check.verdict).empty())) std::abort();
     if (check.cookies.size() > kKeMaxCookies) std::abort();
+    if (HasExtensionFields(datagram, size) != (check.verdict != NtsVerdict::NotNts)) std::abort();
     for (const NtsCookie& cookie : check.cookies)
         if (cookie.empty() || cookie.size() > size) std::abort();
     if (NtsAnswerLine(check, check.cookies.size()).empty()) std::abort();

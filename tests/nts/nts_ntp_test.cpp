@@ -126,6 +126,7 @@ TEST(NtsAnswer, ChecksIdentifierAuthenticatorAndCookies) {
         const Bytes answer = c.make();
         const NtsAnswerCheck check = CheckNtsAnswer(answer.data(), answer.size(), state);
         EXPECT_EQ(check.verdict, c.verdict) << NtsVerdictText(check.verdict);
+        EXPECT_EQ(HasExtensionFields(answer.data(), answer.size()), c.verdict != NtsVerdict::NotNts);
         EXPECT_EQ(check.cookies.empty(), c.verdict != NtsVerdict::Authenticated);
     }
     EXPECT_EQ(CheckNtsAnswer(good.data(), good.size(), state).cookies, std::vector<NtsCookie>{cookie});

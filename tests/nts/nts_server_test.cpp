@@ -221,6 +221,8 @@ TEST_F(NtsServer, EachFailureHasALineThatSaysWhatFailedAndWhy) {
          "is not in the trust store (add its CA certificate to trust it)"},
         {"another name", Request("other.test"), KeFailure::WrongName,
          "NTS-KE other.test:4460: failed: certificate is for another name: CN=nts.test, not other.test"},
+        {"address instead of the name", Request(kServer), KeFailure::WrongName,
+         "NTS-KE 127.0.0.2:4460: failed: certificate is for another name: CN=nts.test, not 127.0.0.2"},
         {"refused", Request("nts.test", 4461), KeFailure::Refused,
          "NTS-KE nts.test:4461: failed: connection refused: nothing serves NTS-KE on port 4461"},
         {"no name", Request("missing.test"), KeFailure::NameNotFound,
