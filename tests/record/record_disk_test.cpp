@@ -39,10 +39,7 @@ TEST(RecordOnAFullDisk, KeepsWholeLinesAndCountsTheRest) {
     disk.Empty();
     record->NotNTPReceived(datagram);
     record->End();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "horalith: writing the record to " + path +
-                  " failed: No space left on device; the lines that cannot be written are counted until it works "
-                  "again\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), RecordFailureLine(path, "No space left on device"));
     EXPECT_EQ(record->NotRecorded(), given - fit);
 
     std::string fault;

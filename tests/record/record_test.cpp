@@ -235,12 +235,6 @@ void Datagram(Recorder& record, int length) {
     record.NotNTPReceived(ReportedDatagram{timespec{1268641845, 0}, NetAddress::V4(Address("192.0.2.9"), 123), length});
 }
 
-/// The line standard error gets when writing the record to `path` starts to fail for `cause`.
-std::string FailureLine(const std::string& path, const std::string& cause) {
-    return "horalith: writing the record to " + path + " failed: " + cause +
-           "; the lines that cannot be written are counted until it works again\n";
-}
-
 TEST(Recorder, LinesThatCannotBeWrittenAreCountedAndSaidOnceWritingWorksAgain) {
     TempDir dir;
     const std::string path = dir.path() + "/record.jsonl";
@@ -256,7 +250,7 @@ TEST(Recorder, LinesThatCannotBeWrittenAreCountedAndSaidOnceWritingWorksAgain) {
     ASSERT_EQ(chmod(path.c_str(), 0644), 0);
     Datagram(*record, 5);
     record->End();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), FailureLine(path, "the file was made read-only"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), RecordFailureLine(path, "the file was made read-only"));
     EXPECT_EQ(record->NotRecorded(), 3U);
 
     // Removed: said once; nothing can say it in the file any more.
@@ -267,7 +261,7 @@ TEST(Recorder, LinesThatCannotBeWrittenAreCountedAndSaidOnceWritingWorksAgain) {
     Datagram(*record, 6);
     Datagram(*record, 7);
     record->End();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), FailureLine(path, "the file was removed"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), RecordFailureLine(path, "the file was removed"));
     EXPECT_EQ(record->NotRecorded(), 5U);
 
     std::string fault;
@@ -290,7 +284,7 @@ TEST(Recorder, AFullDeviceTakesNoLineAndEachIsCounted) {
     testing::internal::CaptureStderr();
     for (int length = 1; length <= 4; ++length) Datagram(*record, length);
     record->End();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), FailureLine("/dev/full", "No space left on device"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), RecordFailureLine("/dev/full", "No space left on device"));
     EXPECT_EQ(record->NotRecorded(), 4U);
 }
 

@@ -76,3 +76,8 @@ std::vector<QJsonObject> RecordObjects(const std::string& text, std::string& fau
     }
     return objects;
 }
+
+std::string RecordFailureLine(const std::string& path, const std::string& cause) {
+    return "horalith: writing the record to " + path + " failed: " + cause +
+           "; the lines that cannot be written are counted until it works again\n";
+}

@@ -16,3 +16,6 @@ std::string RecordDisagreement(const std::string& json, const std::vector<std::s
 /// The objects of a record file's whole text `text`, one per line. Empty, with `fault`
 /// saying why, when the text does not end at a line's end or a line is no JSON object.
 std::vector<QJsonObject> RecordObjects(const std::string& text, std::string& fault);
+
+/// The line standard error gets when writing the record to `path` starts to fail for `cause`.
+std::string RecordFailureLine(const std::string& path, const std::string& cause);
