@@ -3,9 +3,12 @@
 // exactly as long as its dialog; its command line can fill the dialog, keep a record of
 // the messages, or run it in the terminal without a window.
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <QApplication>
+#include <cerrno>
 #include <cinttypes>
 #include <clocale>
 #include <cstdio>
@@ -30,6 +33,17 @@ bool HaveDisplay() {
     return false;
 }
 
+/// Gives standard input, output and error that were closed at the start /dev/null, opened
+/// for reading only: no file the program opens takes their place (the record would get the
+/// terminal's lines), and writing to them still fails as it would have.
+void HoldStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        const int held = open("/dev/null", O_RDONLY);
+        if (held >= 0 && held != fd) close(held);
+    }
+}
+
 /// The application object took the locale from the environment; numbers the program
 /// writes keep their decimal point whatever the user's language.
 void KeepDecimalPoint() { std::setlocale(LC_NUMERIC, "C"); }
@@ -48,6 +62,7 @@ int WithRecordStatus(int status, Recorder* record) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    HoldStandardDescriptors();
     const CommandLine command = ParseCommandLine(ArgumentList(argc, argv), kProductVersion, kVersionNotice);
     switch (command.outcome) {
         case CommandLine::Outcome::Print:

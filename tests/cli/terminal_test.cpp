@@ -410,11 +410,11 @@ const std::string kAnyFigures = R"(offset min/mean/max \S+ s, delay min/mean/max
 /// IPv4: the set-up lines are these.
 const std::vector<std::string> kSetUpBesideAnIPv6Server = {kNoMulticastLine, kPortInUseLine6, kNoMulticastLine6};
 
-enum class Output { Pipe, FullDevice, File };
+enum class Output { Pipe, FullDevice, Closed, File };
 
 struct OutputCase {
     const char* what;
-    Output output;     ///< standard output: a pipe its reader closes after one line, /dev/full, or a file
+    Output output;  ///< standard output: a pipe its reader closes after one line, /dev/full, none, or a file
     bool recordFull;   ///< the record is /dev/full, not a file
     bool listen;       ///< no server: listens until SIGTERM
     const char* cause;  ///< why writing fails
@@ -425,6 +425,7 @@ TEST(Terminal, AnswersAndRecordGoOnWhenStandardOutputOrTheRecordFails) {
         {"standard output closed early during a run", Output::Pipe, false, false, "Broken pipe"},
         {"standard output closed early while listening", Output::Pipe, false, true, "Broken pipe"},
         {"standard output on a full device", Output::FullDevice, false, false, "No space left on device"},
+        {"standard output closed from the start", Output::Closed, false, false, "Bad file descriptor"},
         {"the record on a full device", Output::File, true, false, "No space left on device"},
     };
     constexpr std::size_t kRequests = 5;  // from the other host; as many as the run's own
@@ -448,10 +449,12 @@ TEST(Terminal, AnswersAndRecordGoOnWhenStandardOutputOrTheRecordFails) {
         if (c.output == Output::Pipe) {
             ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
             output = pipeEnds[1];
-        } else if (c.output == Output::FullDevice) {
+        } else if (c.output != Output::File) {
             output = open("/dev/full", O_WRONLY | O_CLOEXEC);
         }
-        ChildProcess horalith(ns.Inside(Horalith(arguments)), ErrorOutput::Apart, output);
+        std::vector<std::string> command = ns.Inside(Horalith(arguments));
+        if (c.output == Output::Closed) command.insert(command.begin(), {"sh", "-c", "exec \"$@\" >&-", "sh"});
+        ChildProcess horalith(command, ErrorOutput::Apart, output);
         if (output >= 0) close(output);
         // The first set-up line says the endpoint is up.
         if (c.output == Output::Pipe) {
@@ -460,7 +463,7 @@ TEST(Terminal, AnswersAndRecordGoOnWhenStandardOutputOrTheRecordFails) {
             while (read(pipeEnds[0], &byte, 1) == 1 && byte != '\n') {
             }
             close(pipeEnds[0]);
-        } else if (c.output == Output::FullDevice) {
+        } else if (c.output != Output::File) {
             ASSERT_TRUE(Eventually([&] { return horalith.Errors().find("standard output") != std::string::npos; }));
         } else {
             ASSERT_TRUE(WaitForLines(horalith, 1));
