@@ -449,7 +449,7 @@ TEST(Terminal, AnswersAndRecordGoOnWhenStandardOutputOrTheRecordFails) {
         if (c.output == Output::Pipe) {
             ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
             output = pipeEnds[1];
-        } else if (c.output != Output::File) {
+        } else if (c.output == Output::FullDevice) {
             output = open("/dev/full", O_WRONLY | O_CLOEXEC);
         }
         std::vector<std::string> command = ns.Inside(Horalith(arguments));
