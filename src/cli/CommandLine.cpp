@@ -28,10 +28,17 @@ constexpr const char* kDescription =
     "An answer is a server-mode message that arrives while the run lasts. Exit status: 0 when\n"
     "there were at least as many answers as requests (with several servers: when every server\n"
     "answered every request), 1 when there were fewer, 2 for a command line or record file\n"
-    "that is refused.\n"
+    "that is refused, 3 (whatever the answers) when a line could not be written to standard\n"
+    "output or to the record.\n"
     "\n"
     "The record (-r) gets one JSON object per line for each message the log reports and for\n"
-    "each \"Non NTP data received\"; an existing file is appended to.";
+    "each \"Non NTP data received\"; an existing file is appended to. Each line is written\n"
+    "whole or not at all. Lines that cannot be written (a full disk, the file removed or made\n"
+    "read-only) are counted: standard error says why once, a \"not-recorded\" line gives their\n"
+    "count once writing works again, and the summary says how many there were. When standard\n"
+    "output fails (a pipe closed by its reader, a full disk), printing stops with one line on\n"
+    "standard error; the run, the record and the answers to other hosts go on, and the summary\n"
+    "goes to standard error.";
 
 std::string Text(const QString& text) { return text.toStdString(); }
 

@@ -41,3 +41,7 @@ std::string ServerSummaryLine(const std::string& label, std::size_t sent, const 
            ", unanswered " + std::to_string(tally.Unanswered(sent)) + ", " + Figures(tally) +
            (disagrees ? ", disagrees with the other servers" : "");
 }
+
+std::string NotRecordedPart(std::uint64_t notRecorded) {
+    return notRecorded == 0 ? std::string() : ", not recorded " + std::to_string(notRecorded);
+}

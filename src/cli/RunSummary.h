@@ -3,6 +3,7 @@
 /// The line a run in the terminal ends with.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "run/RunTally.h"
@@ -23,3 +24,7 @@ std::string SummaryLine(const RunCounts& counts, const RunTally& tally);
 /// min/mean/max d/e/f s", its answers those that matched its requests, and ", disagrees
 /// with the other servers" after it when `disagrees`.
 std::string ServerSummaryLine(const std::string& label, std::size_t sent, const RunTally& tally, bool disagrees);
+
+/// What the summary line adds when `notRecorded` messages could not be written to the
+/// record: ", not recorded N"; nothing when there were none.
+std::string NotRecordedPart(std::uint64_t notRecorded);

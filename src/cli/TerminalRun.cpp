@@ -12,10 +12,12 @@
 
 #include "cli/RunSummary.h"
 #include "cli/StopSignals.h"
+#include "cli/TerminalOutput.h"
 #include "endpoint/Lines.h"
 #include "endpoint/NTPSocket.h"
 #include "platform/SocketInit.h"
 #include "platform/TimerPeriod.h"
+#include "record/Recorder.h"
 #include "run/QueryRun.h"
 #include "run/RunSettings.h"
 #include "run/RunTally.h"
@@ -31,8 +33,8 @@ constexpr double kMillisecondsPerSecond = 1000.0;
 /// thread; the run's timers work on this one.
 class TerminalRun : public dInterface {
 public:
-    TerminalRun(const RunSettings& settings, dInterface* record)
-        : m_settings(settings), m_stopSignals([this] { Finish(); }), m_run(m_endpoint) {
+    TerminalRun(const RunSettings& settings, Recorder* record)
+        : m_settings(settings), m_record(record), m_stopSignals([this] { Finish(); }), m_run(m_endpoint) {
         if (record != nullptr) m_endpoint.AddSink(record);
         m_requestTimer.callOnTimeout([this] { OnTick(); });
         m_lateAnswersTimer.setSingleShot(true);
@@ -54,7 +56,9 @@ public:
     void ShowText(std::string line) override { Print(std::move(line)); }
 
     void MessageReceived(const ReportedMessage& message) override {
-        for (const std::string& line : message.lines) Print(line);
+        std::string lines;
+        for (const std::string& line : message.lines) lines += (lines.empty() ? "" : "\n") + line;
+        Print(std::move(lines));
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_received;
         if (m_tally.Count(message) && message.request.server >= 0)
@@ -67,12 +71,11 @@ public:
         m_received += leftOut.messages;
     }
 
+    /// Whether every line went to standard output and to the record.
+    bool AllWritten() const { return !m_output.Failed() && (m_record == nullptr || m_record->NotRecorded() == 0); }
+
 private:
-    /// Standard output is line-buffered: each line leaves as it is complete.
-    static void Print(std::string line) {
-        line += '\n';
-        std::fwrite(line.data(), 1, line.size(), stdout);
-    }
+    void Print(std::string line) { m_output.Print(std::move(line)); }
 
     /// The run starts: the first request goes one Delay from now, as after Query.
     void StartRun() {
@@ -110,17 +113,21 @@ private:
         m_lateAnswersTimer.stop();
         m_run.Stop();
         m_endpoint.Shutdown();
+        m_output.ReportEnded();
+        if (m_record != nullptr) m_record->End();
         m_counts.elapsedSeconds = static_cast<double>(m_elapsed.elapsed()) / kMillisecondsPerSecond;
         std::lock_guard<std::mutex> lock(m_mutex);
         m_counts.received = m_received;
         // With one server the whole run's line alone says it all.
         const bool several = m_run.Servers().size() > 1;
         const bool allAnswered = several ? SummariseServers() : m_tally.Unanswered(m_counts.sent) == 0;
-        Print(SummaryLine(m_counts, m_tally));
+        Print(SummaryLine(m_counts, m_tally) + NotRecordedPart(m_record ? m_record->NotRecorded() : 0));
         QCoreApplication::exit(allAnswered ? 0 : 1);
     }
 
     RunSettings m_settings;
+    Recorder* m_record;
+    TerminalOutput m_output;
     std::mutex m_mutex;
     RunTally m_tally;           ///< guarded by m_mutex
     ServerTallies m_servers;    ///< guarded by m_mutex
@@ -137,13 +144,13 @@ private:
 
 }  // namespace
 
-int RunInTerminal(const RunSettings& settings, dInterface* record) {
+int RunInTerminal(const RunSettings& settings, Recorder* record) {
     if (!AfxSocketInit()) {
         std::fputs("horalith: no UDP socket can be created\n", stderr);
         return 1;
     }
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     TerminalRun run(settings, record);
     run.Start();
-    return QCoreApplication::exec();
+    const int status = QCoreApplication::exec();
+    return run.AllWritten() ? status : kNotWrittenExitCode;
 }

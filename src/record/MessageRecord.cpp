@@ -108,3 +108,14 @@ std::string NotReportedRecord(const LeftOut& leftOut, const SYSTEMTIME& now) {
         .Integer("messages", static_cast<long long>(leftOut.messages));
     return record.Text();
 }
+
+std::string NotRecordedRecord(std::uint64_t count, const std::string& error, const SYSTEMTIME& since,
+                              const SYSTEMTIME& now) {
+    JsonObject record;
+    record.String("kind", "not-recorded")
+        .String("time", UtcText(now))
+        .Integer("count", static_cast<long long>(count))
+        .String("error", error)
+        .String("since", UtcText(since));
+    return record.Text();
+}

@@ -3,6 +3,7 @@
 /// The record's lines: one JSON object per message the endpoint reports, and one per
 /// datagram it shows as "Non NTP data received".
 
+#include <cstdint>
 #include <string>
 
 #include "endpoint/ReportedMessage.h"
@@ -28,3 +29,9 @@ std::string NonNtpRecord(const ReportedDatagram& datagram);
 /// The record of datagrams left out of the report, written when the report caught up at
 /// `now`: "kind":"not-reported", "time", "count" (datagrams), "messages" (NTP messages).
 std::string NotReportedRecord(const LeftOut& leftOut, const SYSTEMTIME& now);
+
+/// The record of messages whose lines could not be written, written once writing worked
+/// again at `now`: "kind":"not-recorded", "time", "count" (lines left out), "error" (why
+/// writing failed), "since" (when the first of them could not be written).
+std::string NotRecordedRecord(std::uint64_t count, const std::string& error, const SYSTEMTIME& since,
+                              const SYSTEMTIME& now);

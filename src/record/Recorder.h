@@ -2,16 +2,24 @@
 #pragma once
 /// The record: a file that gets one JSON line per reported message, as it happens.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "endpoint/dInterface.h"
+#include "platform/SystemTime.h"
 #include "record/MessageRecord.h"
 
 /// Appends the record of each message the endpoint reports, of each datagram it shows as
 /// not NTP, and of each count of datagrams left out of the report, to a file, one line
 /// each, written out at once. The file is never truncated: what it held stays before the
 /// new lines.
+///
+/// Each line is written whole or not at all: what a write that failed part way left is
+/// cut off again, so the file always ends at a line's end. A line that cannot be written
+/// (the disk is full, the file was removed or made read-only) is counted; standard error
+/// says why once, when writing starts to fail, and the first line written once it works
+/// again says how many lines were left out and why (NotRecordedRecord).
 class Recorder : public dInterface {
 public:
     /// Opens `path` for appending, creating it when it is missing. Null when it cannot be
@@ -27,13 +35,34 @@ public:
     void NotNTPReceived(const ReportedDatagram& datagram) override;
     void NotReported(const LeftOut& leftOut) override;
 
+    /// Called once the endpoint no longer reports: when lines were left out and writing
+    /// works again by now, the line that says so is written.
+    void End();
+    /// The lines that could not be written over the record's whole life. Read it once the
+    /// endpoint no longer reports.
+    std::uint64_t NotRecorded() const { return m_notRecorded; }
+    const std::string& Path() const { return m_path; }
+
 private:
-    Recorder(int fd, std::string path);
-    /// Writes `record` and its newline with one call, so lines never interleave; the
-    /// first failure is reported on standard error, once.
+    Recorder(int fd, std::string path, bool regular);
+    /// Appends `record`, or counts it when it cannot be written.
     void Write(std::string record);
+    /// Writes the line of the lines left out since writing failed; whether it went.
+    bool WriteNotRecorded();
+    /// Appends `line` and its newline whole, or nothing of them; `cause` says why not.
+    bool Append(std::string line, std::string& cause);
+    /// Why no line may be written now although a write would go through: the file was
+    /// removed, or made read-only. Empty when it may.
+    std::string Refusal() const;
 
     int m_fd;
     std::string m_path;
-    bool m_failed = false;
+    bool m_regular;  ///< a regular file: it can be removed, made read-only and cut back
+    /// A failed write left part of a line that could not be cut off: the next line starts
+    /// on a new one.
+    bool m_lineOpen = false;
+    std::uint64_t m_notRecorded = 0;
+    std::uint64_t m_leftOut = 0;  ///< lines not written since writing failed, not yet said in the file
+    std::string m_cause;          ///< why writing failed first since it last worked
+    SYSTEMTIME m_since;           ///< when it did
 };

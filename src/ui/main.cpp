@@ -3,13 +3,20 @@
 // exactly as long as its dialog; its command line can fill the dialog, keep a record of
 // the messages, or run it in the terminal without a window.
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <cerrno>
+#include <cinttypes>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "cli/CommandLine.h"
+#include "cli/TerminalOutput.h"
 #include "cli/TerminalRun.h"
 #include "record/Recorder.h"
 #include "ui/HoralithApp.h"
@@ -26,18 +33,40 @@ bool HaveDisplay() {
     return false;
 }
 
+/// Gives standard input, output and error that were closed at the start /dev/null, opened
+/// for reading only: no file the program opens takes their place (the record would get the
+/// terminal's lines), and writing to them still fails as it would have.
+void HoldStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        const int held = open("/dev/null", O_RDONLY);
+        if (held >= 0 && held != fd) close(held);
+    }
+}
+
 /// The application object took the locale from the environment; numbers the program
 /// writes keep their decimal point whatever the user's language.
 void KeepDecimalPoint() { std::setlocale(LC_NUMERIC, "C"); }
 
+/// `status` of a window that has closed, unless its record lost lines: then standard error
+/// says how many, and the status says so.
+int WithRecordStatus(int status, Recorder* record) {
+    if (record == nullptr) return status;
+    record->End();
+    if (record->NotRecorded() == 0) return status;
+    std::fprintf(stderr, "horalith: %" PRIu64 " messages not recorded in %s\n", record->NotRecorded(),
+                 record->Path().c_str());
+    return kNotWrittenExitCode;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    HoldStandardDescriptors();
     const CommandLine command = ParseCommandLine(ArgumentList(argc, argv), kProductVersion, kVersionNotice);
     switch (command.outcome) {
         case CommandLine::Outcome::Print:
-            std::fputs(command.text.c_str(), stdout);
-            return 0;
+            return PrintOrSayWhyNot(command.text);
         case CommandLine::Outcome::Refuse:
             std::fputs(command.text.c_str(), stderr);
             return kRefusedExitCode;
@@ -50,6 +79,9 @@ int main(int argc, char* argv[]) {
                      argv[0]);
         return 1;
     }
+    // A reader that closes its pipe (the terminal's output, a record that is a FIFO) makes
+    // writes fail, which is said and counted; it never ends the process.
+    signal(SIGPIPE, SIG_IGN);
     std::unique_ptr<Recorder> record;
     if (options.recordPath) {
         std::string error;
@@ -70,5 +102,5 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("horalith"));
     CHoralithApp theApp(WindowStart{options.run, options.query, record.get()});
     theApp.InitInstance();
-    return theApp.ExitCode();
+    return WithRecordStatus(theApp.ExitCode(), record.get());
 }

@@ -3,6 +3,9 @@
 // arguments, without a display, its exit status and what it prints.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -71,6 +74,18 @@ TEST(CommandLine, AnswersEachInvocation) {
         else
             EXPECT_NE(horalith.Output().find(c.outputHas), std::string::npos) << c.what << ": " << horalith.Output();
     }
+}
+
+TEST(CommandLine, HelpAndVersionToAFullOutputFailAsGnuToolsDo) {
+    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    for (const char* option : {"--help", "--version"}) {
+        ChildProcess horalith(Horalith({option}), ErrorOutput::Apart, full);
+        ASSERT_TRUE(horalith.WaitForExit(kExitTimeoutMs)) << option;
+        EXPECT_EQ(horalith.exitCode, 3) << option;
+        EXPECT_EQ(horalith.Errors(), "horalith: write error: No space left on device\n") << option;
+    }
+    close(full);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal mode against real peers, each test in a network namespace of its own:
 // answers from a real chronyd with their seven lines, summary and record; a server that
-// never answers; listening until a signal, with the record of what arrived.
+// never answers; listening until a signal, with the record of what arrived; standard
+// output and a record that cannot be written, while the run and the answers go on.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QJsonDocument>
@@ -14,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <string>
@@ -26,6 +30,7 @@
 #include "support/NetworkNamespace.h"
 #include "support/RecordCheck.h"
 #include "support/ShiftedNtpServer.h"
+#include "support/SmallTmpfs.h"
 #include "support/UdpPeer.h"
 
 namespace {
@@ -370,6 +375,228 @@ TEST(Terminal, ListensUntilASignalAndRecordsWhatArrived) {
         EXPECT_EQ(notNTP.value("length").toInt(), 5);
         EXPECT_EQ(RecordDisagreement(records.back(), report), "");
         EXPECT_EQ(Parsed(records.back()).value("sender_name").toString(), "peer.test");
+    }
+}
+
+/// Waits up to kRunTimeoutMs for `done`.
+bool Eventually(const std::function<bool()>& done) {
+    for (int waited = 0; waited < kRunTimeoutMs; waited += 20) {
+        if (done()) return true;
+        usleep(20000);
+    }
+    return done();
+}
+
+/// The reports `output` holds.
+std::size_t Reports(const std::string& output) {
+    std::size_t reports = 0;
+    for (const std::string& line : Lines(output)) reports += line.rfind("Msg ", 0) == 0 ? 1 : 0;
+    return reports;
+}
+
+/// A 48-byte NTP client request (mode 3, version 3) with a transmit time set.
+Datagram NtpRequest() {
+    Datagram packet(48, 0);
+    packet[0] = 0x1B;
+    packet[40] = 0xE0;
+    return packet;
+}
+
+/// The figures of the summary line: those of a run without answers, or any.
+const std::string kNoFigures = R"(offset min/mean/max -/-/- s, delay min/mean/max -/-/- s)";
+const std::string kAnyFigures = R"(offset min/mean/max \S+ s, delay min/mean/max \S+ s)";
+
+/// The IPv6 server holds port 123 of IPv6 only, so the endpoint answers other hosts over
+/// IPv4: the set-up lines are these.
+const std::vector<std::string> kSetUpBesideAnIPv6Server = {kNoMulticastLine, kPortInUseLine6, kNoMulticastLine6};
+
+enum class Output { Pipe, FullDevice, Closed, File };
+
+struct OutputCase {
+    const char* what;
+    Output output;  ///< standard output: a pipe its reader closes after one line, /dev/full, none, or a file
+    bool recordFull;   ///< the record is /dev/full, not a file
+    bool listen;       ///< no server: listens until SIGTERM
+    const char* cause;  ///< why writing fails
+};
+
+TEST(Terminal, AnswersAndRecordGoOnWhenStandardOutputOrTheRecordFails) {
+    const OutputCase cases[] = {
+        {"standard output closed early during a run", Output::Pipe, false, false, "Broken pipe"},
+        {"standard output closed early while listening", Output::Pipe, false, true, "Broken pipe"},
+        {"standard output on a full device", Output::FullDevice, false, false, "No space left on device"},
+        {"standard output closed from the start", Output::Closed, false, false, "Bad file descriptor"},
+        {"the record on a full device", Output::File, true, false, "No space left on device"},
+    };
+    constexpr std::size_t kRequests = 5;  // from the other host; as many as the run's own
+    for (const OutputCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        NetworkNamespace ns(NamespaceName(), "::1 ntp.test\n127.0.0.3 peer.test\n");
+        ASSERT_TRUE(ns.Ready()) << ns.error;
+        std::unique_ptr<ChronydServer> chronyd;
+        std::vector<std::string> arguments = {"-t"};
+        if (!c.listen) {
+            chronyd = std::make_unique<ChronydServer>("::1", 123, &ns);
+            ASSERT_TRUE(chronyd->Running()) << chronyd->error;
+            arguments = {"-t", "-n", std::to_string(kRequests), "-d", "300", "ntp.test"};
+        }
+        TempDir dir;
+        const std::string record = c.recordFull ? "/dev/full" : dir.path() + "/record.jsonl";
+        arguments.insert(arguments.end(), {"-r", record});
+
+        int pipeEnds[2] = {-1, -1};
+        int output = -1;
+        if (c.output == Output::Pipe) {
+            ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+            output = pipeEnds[1];
+        } else if (c.output == Output::FullDevice) {
+            output = open("/dev/full", O_WRONLY | O_CLOEXEC);
+        }
+        std::vector<std::string> command = ns.Inside(Horalith(arguments));
+        if (c.output == Output::Closed) command.insert(command.begin(), {"sh", "-c", "exec \"$@\" >&-", "sh"});
+        ChildProcess horalith(command, ErrorOutput::Apart, output);
+        if (output >= 0) close(output);
+        // The first set-up line says the endpoint is up.
+        if (c.output == Output::Pipe) {
+            // The reader takes the first line and goes, as `head -n 1` does.
+            char byte = 0;
+            while (read(pipeEnds[0], &byte, 1) == 1 && byte != '\n') {
+            }
+            close(pipeEnds[0]);
+        } else if (c.output != Output::File) {
+            ASSERT_TRUE(Eventually([&] { return horalith.Errors().find("standard output") != std::string::npos; }));
+        } else {
+            ASSERT_TRUE(WaitForLines(horalith, 1));
+        }
+
+        // Another host's requests are answered throughout.
+        {
+            ScopedNamespaceEntry inside(ns);
+            ASSERT_TRUE(inside.Entered());
+            UdpPeer peer("127.0.0.3");
+            for (std::size_t request = 0; request < kRequests; ++request) {
+                ASSERT_TRUE(peer.SendTo(NtpRequest(), "127.0.0.1", 123));
+                Datagram answer;
+                ASSERT_TRUE(peer.Receive(answer, nullptr, kLinesTimeoutMs)) << horalith.Errors();
+                EXPECT_EQ(answer.size(), 48U);
+                EXPECT_EQ(answer[0] & 7, 4);
+            }
+        }
+        // A run ends by itself; listening ends with SIGTERM once the record has all.
+        const std::size_t received = c.listen ? kRequests : 2 * kRequests;
+        if (c.listen) {
+            ASSERT_TRUE(Eventually([&] { return Lines(ReadFile(record)).size() == received; })) << ReadFile(record);
+            horalith.Signal(SIGTERM);
+        }
+        ASSERT_TRUE(horalith.WaitForExit(kRunTimeoutMs));
+        EXPECT_EQ(horalith.exitCode, 3);
+
+        const std::string sent = c.listen ? "0" : std::to_string(kRequests);
+        const std::string summary = "Summary: sent " + sent + ", received " + std::to_string(received) +
+                                    ", answers " + sent + ", unanswered 0, elapsed \\S+ s, " +
+                                    (c.listen ? kNoFigures : kAnyFigures);
+        const std::vector<std::string> errors = Lines(ErrorsBeyondSetUpCauses(horalith.Errors()));
+        if (c.recordFull) {
+            EXPECT_EQ(ErrorsBeyondSetUpCauses(horalith.Errors()), RecordFailureLine(record, c.cause));
+            const std::vector<std::string> lines = Lines(horalith.Output());
+            ASSERT_EQ(lines.size(), kSetUpBesideAnIPv6Server.size() + received * kReportLines + 1);
+            EXPECT_TRUE(std::regex_match(lines.back(), std::regex(summary + ", not recorded " +
+                                                                  std::to_string(received))))
+                << lines.back();
+            continue;
+        }
+        // Standard output failed: said once, and the summary comes on standard error instead.
+        ASSERT_EQ(errors.size(), 2U) << horalith.Errors();
+        EXPECT_EQ(errors[0], std::string("horalith: writing to standard output failed: ") + c.cause +
+                                 "; nothing more is printed there, the run goes on");
+        EXPECT_TRUE(std::regex_match(errors[1], std::regex(summary))) << errors[1];
+        std::string fault;
+        const std::vector<QJsonObject> records = RecordObjects(ReadFile(record), fault);
+        EXPECT_EQ(fault, "");
+        EXPECT_EQ(records.size(), received);
+    }
+}
+
+/// The record on a small disk of its own, the run's reports so far, and the way to break
+/// and mend its writing.
+struct BreakCase {
+    const char* what;
+    std::size_t freeBytes;  ///< the disk is filled up to this; 0: it is not
+    std::function<void(const std::string& path)> breakIt;  ///< after three reports; null: nothing
+    std::function<void(SmallTmpfs& disk, const std::string& path)> mendIt;  ///< two reports after it fails
+    const char* cause;
+};
+
+TEST(Terminal, ARecordThatCannotBeWrittenMidRunKeepsWholeLinesAndCountsTheRest) {
+    constexpr std::size_t kPage = 4096;
+    const BreakCase cases[] = {
+        {"the disk runs full, then has space again", kPage, nullptr,
+         [](SmallTmpfs& disk, const std::string&) { disk.Empty(); }, "No space left on device"},
+        {"made read-only, then writable again", 0, [](const std::string& path) { chmod(path.c_str(), 0444); },
+         [](SmallTmpfs&, const std::string& path) { chmod(path.c_str(), 0644); }, "the file was made read-only"},
+        {"removed", 0, [](const std::string& path) { unlink(path.c_str()); }, nullptr, "the file was removed"},
+    };
+    constexpr std::size_t kRequests = 12;
+    for (const BreakCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        NetworkNamespace ns(NamespaceName(), "127.0.0.2 ntp.test\n");
+        ASSERT_TRUE(ns.Ready()) << ns.error;
+        ChronydServer chronyd("127.0.0.2", 123, &ns);
+        ASSERT_TRUE(chronyd.Running()) << chronyd.error;
+        SmallTmpfs disk(16 * kPage);
+        ASSERT_TRUE(disk.Mounted()) << disk.error;
+        const std::string path = disk.Path() + "/record.jsonl";
+        // Read at the end through this, whatever became of the name.
+        const int record = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(record, 0);
+        if (c.freeBytes != 0) {
+            ASSERT_TRUE(disk.Fill(c.freeBytes)) << disk.error;
+        }
+
+        ChildProcess horalith(
+            ns.Inside(Horalith({"-t", "-n", std::to_string(kRequests), "-d", "150", "-r", path, "ntp.test"})),
+            ErrorOutput::Apart);
+        if (c.breakIt) {
+            ASSERT_TRUE(Eventually([&] { return Reports(horalith.Output()) >= 3; })) << horalith.Output();
+            c.breakIt(path);
+        }
+        ASSERT_TRUE(Eventually([&] { return horalith.Errors().find("writing the record") != std::string::npos; }))
+            << horalith.Errors();
+        if (c.mendIt) {
+            const std::size_t failedAt = Reports(horalith.Output());
+            ASSERT_TRUE(Eventually([&] { return Reports(horalith.Output()) >= failedAt + 2; })) << horalith.Output();
+            ASSERT_FALSE(horalith.Finished()) << "the run ended before writing could work again";
+            c.mendIt(disk, path);
+        }
+        ASSERT_TRUE(horalith.WaitForExit(kRunTimeoutMs)) << horalith.Output();
+        EXPECT_EQ(horalith.exitCode, 3);
+        EXPECT_EQ(ErrorsBeyondSetUpCauses(horalith.Errors()), RecordFailureLine(path, c.cause));
+
+        std::string fault;
+        const std::vector<QJsonObject> records = RecordObjects(ReadFile(record), fault);
+        close(record);
+        ASSERT_EQ(fault, "");
+        std::size_t messages = 0;
+        std::vector<QJsonObject> notRecorded;
+        for (const QJsonObject& line : records) {
+            if (line.value("kind").toString() == "not-recorded") notRecorded.push_back(line);
+            messages += line.value("kind").toString() == "ntp" ? 1 : 0;
+        }
+        ASSERT_LE(messages, kRequests - 2);
+        const std::size_t lost = kRequests - messages;
+        if (c.mendIt) {
+            ASSERT_EQ(notRecorded.size(), 1U);
+            EXPECT_EQ(notRecorded[0].value("count").toInteger(), static_cast<qint64>(lost));
+            EXPECT_EQ(notRecorded[0].value("error").toString(), c.cause);
+            EXPECT_EQ(records.back().value("kind").toString(), "ntp");
+        } else {
+            EXPECT_TRUE(notRecorded.empty());
+        }
+        const std::string summary = Lines(horalith.Output()).back();
+        EXPECT_TRUE(std::regex_match(summary, std::regex("Summary: sent " + std::to_string(kRequests) + ", received " +
+                                                         std::to_string(kRequests) + ", .*, not recorded " +
+                                                         std::to_string(lost))))
+            << summary;
     }
 }
 

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The record's JSON: any bytes a name can hold, numbers whatever the locale, and the
-// fields of a message as the report shows them.
+// fields of a message as the report shows them. The record's file: lines that cannot be
+// written are counted and said, and the file keeps whole lines.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,6 +23,8 @@
 #include "platform/AddressText.h"
 #include "ntp/MessageValues.h"
 #include "record/MessageRecord.h"
+#include "record/Recorder.h"
+#include "support/ChildProcess.h"
 #include "support/EndpointTestAccess.h"
 #include "support/RecordingSink.h"
 #include "support/FakeClock.h"
@@ -217,6 +223,80 @@ TEST_F(MessageRecordTest, DatagramsThatAreNotNTPAndDatagramsLeftOut) {
     FakeClock(2010, 3, 15, 8, 30, 46, 0).Read(now);
     EXPECT_EQ(NotReportedRecord(LeftOut{1234, 1200}, now),
               "{\"kind\":\"not-reported\",\"time\":\"2010-03-15T08:30:46.000Z\",\"count\":1234,\"messages\":1200}");
+    SYSTEMTIME since;
+    FakeClock(2010, 3, 15, 8, 30, 45, 250).Read(since);
+    EXPECT_EQ(NotRecordedRecord(12, "No space left on device", since, now),
+              "{\"kind\":\"not-recorded\",\"time\":\"2010-03-15T08:30:46.000Z\",\"count\":12,"
+              "\"error\":\"No space left on device\",\"since\":\"2010-03-15T08:30:45.250Z\"}");
+}
+
+/// Gives `record` the record of a datagram of `length` bytes, which the line shows.
+void Datagram(Recorder& record, int length) {
+    record.NotNTPReceived(ReportedDatagram{timespec{1268641845, 0}, NetAddress::V4(Address("192.0.2.9"), 123), length});
+}
+
+TEST(Recorder, LinesThatCannotBeWrittenAreCountedAndSaidOnceWritingWorksAgain) {
+    TempDir dir;
+    const std::string path = dir.path() + "/record.jsonl";
+    std::string error;
+    const std::unique_ptr<Recorder> record = Recorder::Open(path, error);
+    ASSERT_TRUE(record) << error;
+
+    // Made read-only and writable again: one line on standard error, one in the file.
+    testing::internal::CaptureStderr();
+    Datagram(*record, 1);
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    for (int length = 2; length <= 4; ++length) Datagram(*record, length);
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    Datagram(*record, 5);
+    record->End();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), RecordFailureLine(path, "the file was made read-only"));
+    EXPECT_EQ(record->NotRecorded(), 3U);
+
+    // Removed: said once; nothing can say it in the file any more.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    testing::internal::CaptureStderr();
+    Datagram(*record, 6);
+    Datagram(*record, 7);
+    record->End();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), RecordFailureLine(path, "the file was removed"));
+    EXPECT_EQ(record->NotRecorded(), 5U);
+
+    std::string fault;
+    const std::vector<QJsonObject> lines = RecordObjects(ReadFile(fd), fault);
+    close(fd);
+    ASSERT_EQ(fault, "");
+    ASSERT_EQ(lines.size(), 3U);
+    EXPECT_EQ(lines[0].value("length").toInt(), 1);
+    EXPECT_EQ(lines[1].value("kind").toString(), "not-recorded");
+    EXPECT_EQ(lines[1].value("count").toInt(), 3);
+    EXPECT_EQ(lines[1].value("error").toString(), "the file was made read-only");
+    EXPECT_LE(lines[1].value("since").toString(), lines[1].value("time").toString());
+    EXPECT_EQ(lines[2].value("length").toInt(), 5);
+}
+
+TEST(Recorder, AFullDeviceTakesNoLineAndEachIsCounted) {
+    std::string error;
+    const std::unique_ptr<Recorder> record = Recorder::Open("/dev/full", error);
+    ASSERT_TRUE(record) << error;
+    testing::internal::CaptureStderr();
+    for (int length = 1; length <= 4; ++length) Datagram(*record, length);
+    record->End();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), RecordFailureLine("/dev/full", "No space left on device"));
+    EXPECT_EQ(record->NotRecorded(), 4U);
+}
+
+TEST(Recorder, AReadOnlyFileIsRefused) {
+    TempDir dir;
+    const std::string path = dir.path() + "/record.jsonl";
+    const int made = creat(path.c_str(), 0444);
+    ASSERT_GE(made, 0);
+    close(made);
+    std::string error;
+    EXPECT_FALSE(Recorder::Open(path, error));
+    EXPECT_EQ(error, "cannot write the record to " + path + ": the file is read-only");
 }
 
 }  // namespace

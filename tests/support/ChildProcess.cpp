@@ -30,8 +30,8 @@ int OutputFile(std::string& path) {
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, ErrorOutput errors) {
-    const int out = OutputFile(m_outputPath);
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, ErrorOutput errors, int output) {
+    const int out = output >= 0 ? dup(output) : OutputFile(m_outputPath);
     if (out < 0) return;
     const int err = errors == ErrorOutput::Apart ? OutputFile(m_errorsPath) : out;
     if (err < 0) {
@@ -105,4 +105,12 @@ std::string ReadFile(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::string ReadFile(int fd) {
+    std::string text;
+    char block[4096];
+    for (ssize_t got; (got = pread(fd, block, sizeof block, static_cast<off_t>(text.size()))) > 0;)
+        text.append(block, static_cast<std::size_t>(got));
+    return text;
 }

@@ -12,8 +12,10 @@ enum class ErrorOutput { WithOutput, Apart };
 
 class ChildProcess {
 public:
-    /// Starts `argv` with its standard output (and error) going to files of its own.
-    explicit ChildProcess(const std::vector<std::string>& argv, ErrorOutput errors = ErrorOutput::WithOutput);
+    /// Starts `argv` with its standard output (and error) going to files of its own, or its
+    /// standard output to a copy of `output` when that is given (Output() is then empty).
+    explicit ChildProcess(const std::vector<std::string>& argv, ErrorOutput errors = ErrorOutput::WithOutput,
+                          int output = -1);
     /// Stops the program if it still runs (SIGTERM, then SIGKILL) and removes its output.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
@@ -52,3 +54,5 @@ private:
 
 /// The whole content of the file at `path`; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
+/// The whole content of the open file `fd`, read from its start, whatever names it still has.
+std::string ReadFile(int fd);

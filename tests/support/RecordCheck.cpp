@@ -54,3 +54,30 @@ std::string RecordDisagreement(const std::string& json, const std::vector<std::s
                    lines[i] + "\"";
     return std::string();
 }
+
+std::vector<QJsonObject> RecordObjects(const std::string& text, std::string& fault) {
+    fault.clear();
+    if (!text.empty() && text.back() != '\n') {
+        fault = "the record ends inside a line: " + text.substr(text.rfind('\n') + 1);
+        return {};
+    }
+    std::vector<QJsonObject> objects;
+    for (std::size_t start = 0, end; start < text.size(); start = end + 1) {
+        end = text.find('\n', start);
+        const std::string line = text.substr(start, end - start);
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
+        if (!document.isObject()) {
+            fault = "line " + std::to_string(objects.size()) + " is no JSON object (" +
+                    error.errorString().toStdString() + "): " + line;
+            return {};
+        }
+        objects.push_back(document.object());
+    }
+    return objects;
+}
+
+std::string RecordFailureLine(const std::string& path, const std::string& cause) {
+    return "horalith: writing the record to " + path + " failed: " + cause +
+           "; the lines that cannot be written are counted until it works again\n";
+}
