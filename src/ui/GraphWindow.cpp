@@ -19,7 +19,7 @@ namespace {
 constexpr double kMillisecondsPerSecond = 1000.0;
 constexpr int kFigureDecimals = 3;
 constexpr QSize kInitialSize(720, 480);
-/// The size a window still at kInitialSize takes for several servers: room for their
+/// The size a window still at the size it opened with takes for several servers: room for their
 /// legend and every column of their table.
 constexpr QSize kSeveralServersSize(1040, 640);
 /// The table shows this many servers before it scrolls.
@@ -29,8 +29,8 @@ constexpr int kTableRowsShown = 6;
 enum Column { kServer, kAnswers, kLoss, kOffsetMin, kOffsetMean, kOffsetMax, kOffsetSd, kDelayMin, kDelayMean,
               kDelayMax, kDelaySd, kVerdict, kColumns };
 const char* const kColumnTitles[kColumns] = {
-    "Server",          "Answers",          "Loss (requests)", "Offset min (ms)", "Offset mean (ms)", "Offset max (ms)",
-    "Offset sd (ms)",  "Delay min (ms)",   "Delay mean (ms)", "Delay max (ms)",  "Delay sd (ms)",    "Verdict"};
+    "Server",          "Answers",         "Loss\n(requests)", "Offset min\n(ms)", "Offset mean\n(ms)", "Offset max\n(ms)",
+    "Offset sd\n(ms)", "Delay min\n(ms)", "Delay mean\n(ms)",  "Delay max\n(ms)",  "Delay sd\n(ms)",    "Verdict"};
 
 /// "`name` (ms): min a   mean b   max c   sd d" of figures kept in seconds; "-" for each
 /// while there are none.
@@ -117,6 +117,7 @@ void GraphWindow::PlaceBesideOpener(const QSize& size) {
     const QWidget* opener = parentWidget();
     if (opener == nullptr || opener->screen() == nullptr) {
         resize(size);
+        m_placedSize = size;
         return;
     }
     // This window's frame is taken to be as wide as its opener's, which is known already.
@@ -125,6 +126,7 @@ void GraphWindow::PlaceBesideOpener(const QSize& size) {
     const QRect placed = PlaceBeside(openerFrame, size + frame, opener->screen()->availableGeometry());
     resize(placed.size() - frame);
     move(placed.topLeft());
+    m_placedSize = this->size();
 }
 
 void GraphWindow::ShowServers() {
@@ -132,7 +134,8 @@ void GraphWindow::ShowServers() {
     m_figures->setVisible(!several);
     m_table->setVisible(several);
     m_table->setRowCount(static_cast<int>(m_plot.Servers().size()));
-    if (several && size() == kInitialSize) PlaceBesideOpener(kSeveralServersSize);
+    // Grown for their legend and table unless the user has sized the window.
+    if (several && size() == m_placedSize) PlaceBesideOpener(kSeveralServersSize);
 }
 
 void GraphWindow::Refresh() {

@@ -44,6 +44,7 @@ private:
     std::size_t m_shownAnswers = 0;
     unsigned m_shownTicks = 0;
     bool m_placed = false;  ///< placed beside its opener once; after that where the user leaves it
+    QSize m_placedSize;     ///< the size it was given then
 };
 
 /// How often an open graph catches up with the run, ms.

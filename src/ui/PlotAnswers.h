@@ -29,7 +29,7 @@ public:
     std::size_t Bytes() const;
 
 private:
-    static constexpr std::size_t kBlock = 4096;
+    static constexpr std::size_t kBlock = 1024;
     std::vector<std::unique_ptr<PlotAnswer[]>> m_blocks;
     std::size_t m_size = 0;
 };

@@ -30,7 +30,7 @@ const QColor kServerColours[] = {QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x
 const QColor kStyleColour(0x55, 0x55, 0x55);
 const QColor kGridColour(0xe4, 0xe4, 0xe4);
 constexpr qreal kOffsetPenWidth = 2;
-constexpr qreal kDelayPenWidth = 1.2;
+constexpr qreal kDelayPenWidth = 1;
 /// Delays are drawn first and see-through, so that one server's delay hides no offset
 /// and no other server's delay.
 constexpr int kDelayAlpha = 150;
@@ -59,6 +59,11 @@ PlotView::PlotView(const RunPlot& plot, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+double PlotView::TimeSpan() const {
+    return m_series.empty() ? kLeastSpan
+                            : static_cast<double>(m_series[0].Capacity()) * m_series[0].SpanMs() / kMillisecondsPerSecond;
+}
+
 void PlotView::CatchUp() {
     const std::size_t answers = m_plot.Answers().Size();
     if (m_generation != m_plot.Generation()) {
@@ -68,7 +73,21 @@ void PlotView::CatchUp() {
     } else {
         return;
     }
-    update();
+    for (SeriesColumns& series : m_series) series.Cover(m_lastMs);
+    FitValues();
+    const bool sameAxes = m_layerSpanMs == m_series[0].SpanMs() && m_layerLow == m_low && m_layerHigh == m_high;
+    if (!sameAxes || m_layers[0].size() != m_area.size()) {
+        for (QImage& layer : m_layers) {
+            layer = QImage(m_area.size(), QImage::Format_ARGB32_Premultiplied);
+            layer.fill(Qt::transparent);
+        }
+        m_layerSpanMs = m_series[0].SpanMs();
+        m_layerLow = m_low;
+        m_layerHigh = m_high;
+        m_drawnColumns = 0;
+    }
+    DrawColumns(m_drawnColumns == 0 ? 0 : m_drawnColumns - 1);
+    update(m_area);
 }
 
 void PlotView::StartOver() {
@@ -87,13 +106,15 @@ void PlotView::StartOver() {
     const QFontMetrics metrics = fontMetrics();
     const int legendHeight = LayOutLegend(m_legend, metrics, kMargin, kMargin, width() - 2 * kMargin);
     const int labelWidth = metrics.horizontalAdvance(QStringLiteral("-0000.000")) + kTickLength;
-    m_area = QRect(QPoint(kMargin + labelWidth, kMargin + legendHeight + kMargin + metrics.height()),
+    m_area = QRect(QPoint(kMargin + labelWidth, kMargin + legendHeight + kMargin + 3 * metrics.height() / 2),
                    QPoint(width() - 2 * kMargin, height() - kMargin - 2 * metrics.height() - kTickLength));
 
     m_series.assign(2 * std::max<std::size_t>(servers.size(), 1), SeriesColumns());
     for (SeriesColumns& series : m_series) series.Reset(static_cast<std::size_t>(std::max(m_area.width(), 2)));
     m_taken = 0;
     m_lastMs = 0;
+    m_anyValue = false;
+    m_layerSpanMs = 0;
     const std::size_t answers = m_plot.Answers().Size();
     while (m_taken < answers) Take(m_taken++);
 }
@@ -108,11 +129,30 @@ void PlotView::Take(std::size_t index) {
     }
     m_series[first].Add(answer.milliseconds, answer.offset);
     m_series[first + 1].Add(answer.milliseconds, answer.delay);
+    m_least = m_anyValue ? std::min({m_least, answer.offset, answer.delay}) : std::min(answer.offset, answer.delay);
+    m_greatest = m_anyValue ? std::max({m_greatest, answer.offset, answer.delay}) : std::max(answer.offset, answer.delay);
+    m_anyValue = true;
+}
+
+void PlotView::FitValues() {
+    if (!m_anyValue) {
+        m_low = 0;
+        m_high = kLeastSpan;
+        return;
+    }
+    // Out to the next tick beyond a margin, so that the axis moves, and everything is drawn
+    // again, only when a value goes past a round number.
+    const double span = std::max<double>(m_greatest - m_least, kLeastSpan);
+    const double step = RoundStep(span * (1 + 2 * kAxisMargin));
+    m_low = std::floor((m_least - span * kAxisMargin) / step) * step;
+    m_high = std::ceil((m_greatest + span * kAxisMargin) / step) * step;
 }
 
 void PlotView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    StartOver();
+    // The next catch-up goes through every answer for the new width: at the latest the
+    // repaint that follows, however many sizes a window takes before it.
+    m_generation = m_plot.Generation() - 1;
 }
 
 bool PlotView::event(QEvent* event) {
@@ -130,44 +170,20 @@ bool PlotView::event(QEvent* event) {
 }
 
 void PlotView::paintEvent(QPaintEvent*) {
+    if (m_generation != m_plot.Generation()) CatchUp();
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
     DrawLegend(painter, m_legend);
-
-    const double seconds = std::max(m_lastMs / kMillisecondsPerSecond, kLeastSpan);
-    double low = 0;
-    double high = 0;
-    bool any = false;
-    for (const SeriesColumns& series : m_series) {
-        for (const SeriesColumns::Column& column : series.Columns()) {
-            if (column.Empty()) continue;
-            low = any ? std::min<double>(low, column.min) : column.min;
-            high = any ? std::max<double>(high, column.max) : column.max;
-            any = true;
-        }
-    }
-    const double margin = std::max(high - low, kLeastSpan) * kAxisMargin;
-    if (any) {
-        low -= margin;
-        high += margin;
-    } else {
-        high = kLeastSpan;
-    }
-    DrawAxes(painter, seconds, low, high);
-
-    painter.setClipRect(m_area);
-    painter.setRenderHint(QPainter::Antialiasing);
-    // Every delay first, under every offset.
-    for (std::size_t delay = 1; delay < m_series.size(); delay += 2) DrawSeries(painter, delay, seconds, low, high);
-    for (std::size_t offset = 0; offset < m_series.size(); offset += 2) DrawSeries(painter, offset, seconds, low, high);
+    DrawAxes(painter);
+    for (const QImage& layer : m_layers) painter.drawImage(m_area.topLeft(), layer);
 }
 
-void PlotView::DrawAxes(QPainter& painter, double seconds, double low, double high) const {
+void PlotView::DrawAxes(QPainter& painter) const {
     const QFontMetrics metrics = fontMetrics();
+    const double seconds = TimeSpan();
     const double xStep = RoundStep(seconds);
-    const double yStep = RoundStep(high - low);
-    painter.setPen(kGridColour);
-    for (double x = 0; x <= seconds + xStep / 1e6; x += xStep) {
+    const double yStep = RoundStep(m_high - m_low);
+    for (double x = 0; x <= seconds * (1 + 1e-9); x += xStep) {
         const int px = m_area.left() + static_cast<int>(std::lround(x / seconds * m_area.width()));
         painter.setPen(kGridColour);
         painter.drawLine(px, m_area.top(), px, m_area.bottom());
@@ -178,8 +194,8 @@ void PlotView::DrawAxes(QPainter& painter, double seconds, double low, double hi
         painter.drawText(QRect(px - textWidth, m_area.bottom() + kTickLength, 2 * textWidth, metrics.height()),
                          Qt::AlignHCenter | Qt::AlignTop, text);
     }
-    for (double y = std::ceil(low / yStep) * yStep; y <= high; y += yStep) {
-        const int py = m_area.bottom() - static_cast<int>(std::lround((y - low) / (high - low) * m_area.height()));
+    for (double y = std::ceil(m_low / yStep - 1e-9) * yStep; y <= m_high * (1 + 1e-9) + 1e-9; y += yStep) {
+        const int py = m_area.bottom() - static_cast<int>(std::lround((y - m_low) / (m_high - m_low) * m_area.height()));
         painter.setPen(kGridColour);
         painter.drawLine(m_area.left(), py, m_area.right(), py);
         painter.setPen(Qt::black);
@@ -192,44 +208,41 @@ void PlotView::DrawAxes(QPainter& painter, double seconds, double low, double hi
     painter.drawRect(m_area);
     painter.drawText(QRect(m_area.left(), height() - kMargin - metrics.height(), m_area.width(), metrics.height()),
                      Qt::AlignHCenter, tr("Seconds since Query"));
-    painter.drawText(QRect(0, m_area.top() - metrics.height() - 2, m_area.left(), metrics.height()),
+    // Above the top tick's label, which is centred on the top edge.
+    painter.drawText(QRect(0, m_area.top() - 3 * metrics.height() / 2 - 2, m_area.left(), metrics.height()),
                      Qt::AlignRight | Qt::AlignBottom, tr("ms"));
 }
 
-void PlotView::DrawSeries(QPainter& painter, std::size_t index, double seconds, double low, double high) const {
-    const bool delay = index % 2 == 1;
-    QColor colour = ServerColour(index / 2);
-    if (delay) colour.setAlpha(kDelayAlpha);
-    painter.setPen(QPen(colour, delay ? kDelayPenWidth : kOffsetPenWidth, delay ? Qt::DashLine : Qt::SolidLine));
-
-    const SeriesColumns& series = m_series[index];
-    const double xScale = m_area.width() / (seconds * kMillisecondsPerSecond);
-    const double yScale = m_area.height() / (high - low);
-    const auto y = [&](float value) { return m_area.bottom() - (value - low) * yScale; };
-    // A column is a stroke from its first value up or down to its extremes and on to its
-    // last, joined to its neighbours; a column without values breaks the line, and a
-    // column alone between such gaps gets a short dash of its own.
-    QPolygonF line;
-    std::size_t lineColumns = 0;
-    const std::vector<SeriesColumns::Column>& columns = series.Columns();
-    line.reserve(static_cast<qsizetype>(4 * columns.size() + 1));
-    for (std::size_t i = 0; i <= columns.size(); ++i) {
-        if (i == columns.size() || columns[i].Empty()) {
-            if (lineColumns == 1) line << line.constLast() + QPointF(kOffsetPenWidth, 0);
-            if (!line.isEmpty()) painter.drawPolyline(line);
-            line.clear();
-            lineColumns = 0;
-            continue;
+void PlotView::DrawColumns(std::size_t from) {
+    const double yScale = m_area.height() / (m_high - m_low);
+    const auto y = [&](float value) { return m_area.height() - (value - m_low) * yScale; };
+    std::size_t drawn = from;
+    for (std::size_t index = 0; index < m_series.size(); ++index) {
+        const bool delay = index % 2 == 1;
+        QColor colour = ServerColour(index / 2);
+        if (delay) colour.setAlpha(kDelayAlpha);
+        QPainter painter(&m_layers[delay ? 0 : 1]);
+        painter.setPen(QPen(colour, delay ? kDelayPenWidth : kOffsetPenWidth, delay ? Qt::DashLine : Qt::SolidLine));
+        // Each column is a stroke from its least to its greatest value at the middle of its
+        // pixel, joined from the last value of the column with values before it to this
+        // one's first; the first value alone gets a short dash.
+        std::vector<QLineF> lines;
+        const std::vector<SeriesColumns::Column>& columns = m_series[index].Columns();
+        std::size_t previous = std::min(from, columns.size());
+        while (previous > 0 && columns[previous - 1].Empty()) --previous;
+        for (std::size_t i = from; i < columns.size(); ++i) {
+            const SeriesColumns::Column& column = columns[i];
+            if (column.Empty()) continue;
+            const double x = static_cast<double>(i) + 0.5;
+            if (previous > 0)
+                lines.emplace_back(static_cast<double>(previous) - 0.5, y(columns[previous - 1].last), x, y(column.first));
+            else if (column.min == column.max && i + 1 == columns.size())
+                lines.emplace_back(x - kOffsetPenWidth, y(column.min), x + kOffsetPenWidth, y(column.min));
+            if (column.min != column.max) lines.emplace_back(x, y(column.min), x, y(column.max));
+            previous = i + 1;
         }
-        const SeriesColumns::Column& column = columns[i];
-        const double middleMs = std::min((static_cast<double>(i) + 0.5) * series.SpanMs(), static_cast<double>(m_lastMs));
-        const double x = m_area.left() + middleMs * xScale;
-        line << QPointF(x, y(column.first));
-        if (column.min != column.max) {
-            const bool falling = column.last < column.first;
-            line << QPointF(x, y(falling ? column.max : column.min)) << QPointF(x, y(falling ? column.min : column.max));
-        }
-        line << QPointF(x, y(column.last));
-        ++lineColumns;
+        painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+        drawn = std::max(drawn, columns.size());
     }
+    m_drawnColumns = drawn;
 }

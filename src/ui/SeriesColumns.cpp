@@ -2,18 +2,16 @@
 #include "SeriesColumns.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
-constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
-constexpr SeriesColumns::Column kEmpty{kNone, kNone, kNone, kNone};
+constexpr SeriesColumns::Column kEmpty{0, 0, 0, 0, 0};
 
 /// The figures of the values of `a` followed by those of `b`.
 SeriesColumns::Column Merged(const SeriesColumns::Column& a, const SeriesColumns::Column& b) {
     if (a.Empty()) return b;
     if (b.Empty()) return a;
-    return {a.first, b.last, std::min(a.min, b.min), std::max(a.max, b.max)};
+    return {a.first, b.last, std::min(a.min, b.min), std::max(a.max, b.max), a.count + b.count};
 }
 
 }  // namespace
@@ -25,14 +23,19 @@ void SeriesColumns::Reset(std::size_t columns) {
     m_spanMs = 1;
 }
 
-void SeriesColumns::Add(std::uint32_t milliseconds, float value) {
+void SeriesColumns::Cover(std::uint32_t milliseconds) {
     while (milliseconds / m_spanMs >= m_capacity) HalveColumns();
+}
+
+void SeriesColumns::Add(std::uint32_t milliseconds, float value) {
+    Cover(milliseconds);
     const std::size_t index = milliseconds / m_spanMs;
     if (index >= m_columns.size()) m_columns.resize(index + 1, kEmpty);
     Column& column = m_columns[index];
     if (column.Empty()) {
-        column = {value, value, value, value};
+        column = {value, value, value, value, 1};
     } else {
+        ++column.count;
         column.last = value;
         column.min = std::min(column.min, value);
         column.max = std::max(column.max, value);

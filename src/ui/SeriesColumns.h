@@ -2,13 +2,12 @@
 #pragma once
 /// The reduced form a series is drawn from: a few figures per column of the plot.
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 /// Splits time since Query into at most `columns` equal spans and keeps, for each, the
-/// first, last, least and greatest value that fell into it. Values come in time order; each
+/// first, last, least and greatest value that fell into it, and their count. Values come in time order; each
 /// costs a constant amount of work. When time runs past the last column, neighbouring
 /// columns are merged in pairs and the span doubles, so the form always covers the whole
 /// run in no more columns than the plot has pixels, however many values it holds.
@@ -16,12 +15,16 @@ class SeriesColumns {
 public:
     struct Column {
         float first, last, min, max;
-        bool Empty() const { return std::isnan(first); }  ///< no value fell into it
+        std::uint32_t count;  ///< values that fell into it
+        bool Empty() const { return count == 0; }
     };
 
     /// Drops every value; from now on at most `columns` (at least 2).
     void Reset(std::size_t columns);
     void Add(std::uint32_t milliseconds, float value);
+    /// Widens the columns until they cover `milliseconds` too, without a value there; so
+    /// series of one picture keep the same span when one of them falls silent.
+    void Cover(std::uint32_t milliseconds);
 
     /// Column i covers [i x SpanMs(), (i + 1) x SpanMs()) ms; the last one holds the
     /// latest value.
