@@ -21,7 +21,7 @@ constexpr int kFigureDecimals = 3;
 constexpr QSize kInitialSize(720, 480);
 /// The size a window still at the size it opened with takes for several servers: room for their
 /// legend and every column of their table.
-constexpr QSize kSeveralServersSize(1040, 640);
+constexpr QSize kSeveralServersSize(1100, 680);
 /// The table shows this many servers before it scrolls.
 constexpr int kTableRowsShown = 6;
 

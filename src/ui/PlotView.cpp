@@ -87,7 +87,11 @@ void PlotView::CatchUp() {
         m_drawnColumns = 0;
     }
     DrawColumns(m_drawnColumns == 0 ? 0 : m_drawnColumns - 1);
-    update(m_area);
+    // New axes need their labels painted again too; otherwise only the plot changed.
+    if (sameAxes)
+        update(m_area);
+    else
+        update();
 }
 
 void PlotView::StartOver() {
