@@ -2,9 +2,8 @@
 # Shared by the README's commands: makes sure Debian packages are installed.
 # As root it installs what is missing with apt-get; otherwise it names the packages and stops.
 
-# Packages needed to build Horalith (Qt's CMake files look for some of theirs with pkg-config;
-# Qt Charts' CMake files need Qt OpenGL's, which its package does not pull in).
-HORALITH_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev)
+# Packages needed to build Horalith (Qt's CMake files look for some of theirs with pkg-config).
+HORALITH_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev)
 # What the tests and benchmarks build with, the real NTP peers the tests start themselves,
 # the network namespaces the terminal tests run in, the font the dialog tests measure their
 # captions with, the locale tool that makes de_DE.UTF-8 for the tests of locale-independent
