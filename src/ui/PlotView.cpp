@@ -144,12 +144,13 @@ void PlotView::FitValues() {
         m_high = kLeastSpan;
         return;
     }
-    // Out to the next tick beyond a margin, so that the axis moves, and everything is drawn
-    // again, only when a value goes past a round number.
+    // Out to a round number beyond a margin, so that the axis moves, and everything is
+    // drawn again, only when a value goes past one: a quarter of a tick's step, small enough
+    // to leave little room unused.
     const double span = std::max<double>(m_greatest - m_least, kLeastSpan);
-    const double step = RoundStep(span * (1 + 2 * kAxisMargin));
-    m_low = std::floor((m_least - span * kAxisMargin) / step) * step;
-    m_high = std::ceil((m_greatest + span * kAxisMargin) / step) * step;
+    const double unit = RoundStep(span * (1 + 2 * kAxisMargin)) / 4;
+    m_low = std::floor((m_least - span * kAxisMargin) / unit) * unit;
+    m_high = std::ceil((m_greatest + span * kAxisMargin) / unit) * unit;
 }
 
 void PlotView::resizeEvent(QResizeEvent* event) {
@@ -218,6 +219,8 @@ void PlotView::DrawAxes(QPainter& painter) const {
 }
 
 void PlotView::DrawColumns(std::size_t from) {
+    // A window too small for the legend leaves no room to plot in.
+    if (m_layers[0].isNull()) return;
     const double yScale = m_area.height() / (m_high - m_low);
     const auto y = [&](float value) { return m_area.height() - (value - m_low) * yScale; };
     std::size_t drawn = from;

@@ -43,6 +43,13 @@ constexpr const char* kPaceServers[] = {"127.0.0.10", "127.0.0.11", "127.0.0.12"
 constexpr int kPaceTicks = 500;
 constexpr int kPaceDelayMs = 10;
 constexpr int kFloodAnswers = 150;
+/// A sanitised build does several times the work for each tick by design: its run goes
+/// through the same steps, but its pace is not judged.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 
 /// Opens the graph from the dialog's window menu; the graph's window.
 QWidget* OpenGraph(DialogDriver& d) {
@@ -314,7 +321,7 @@ private slots:
             lastTick = clock.elapsed();
             loop.quit();
         });
-        QTimer::singleShot(3 * kPaceTicks * kPaceDelayMs, &loop, &QEventLoop::quit);
+        QTimer::singleShot(10 * kPaceTicks * kPaceDelayMs, &loop, &QEventLoop::quit);
         watch.start();
         clock.start();
         d.Click(IDC_QUERY);
@@ -327,8 +334,9 @@ private slots:
         const qint64 asked = static_cast<qint64>(kPaceTicks) * kPaceDelayMs;
         QVERIFY2(lastTick >= 0, "the run did not end");
         qInfo("%d ticks of %d ms: the last one after %lld ms", kPaceTicks, kPaceDelayMs, lastTick);
-        QVERIFY2(std::abs(lastTick - asked) <= asked / 50,
-                 qPrintable(QString("%1 ms for %2 ticks of %3 ms").arg(lastTick).arg(kPaceTicks).arg(kPaceDelayMs)));
+        if (!kSanitized)
+            QVERIFY2(std::abs(lastTick - asked) <= asked / 50,
+                     qPrintable(QString("%1 ms for %2 ticks of %3 ms").arg(lastTick).arg(kPaceTicks).arg(kPaceDelayMs)));
         // The graph took in the flood and the servers' answers alike.
         QTRY_VERIFY_WITH_TIMEOUT(Count(graph, 0) >= static_cast<std::uint32_t>(kPaceTicks * kFloodAnswers / 3 / 2),
                                  kRunTimeoutMs);
