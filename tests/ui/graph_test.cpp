@@ -9,15 +9,18 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolTip>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -211,6 +214,11 @@ private slots:
         }
         QCOMPARE(legend[3].style, Qt::SolidLine);
         QCOMPARE(legend[4].style, Qt::DashLine);
+        // Pointing at a server's entry shows its whole label.
+        const QPoint entry = legend[2].rect.center();
+        QHelpEvent help(QEvent::ToolTip, entry, View(graph)->mapToGlobal(entry));
+        QApplication::sendEvent(View(graph), &help);
+        QTRY_COMPARE(QToolTip::text(), servers[2]);
         // Each offset lies within half its round trip of 50 ms, and a millisecond or two more
         // for the whole milliseconds of our timestamps.
         const SeriesColumns::Column ahead = Values(graph, 4);
