@@ -165,14 +165,15 @@ private slots:
         QVERIFY(View(graph)->High() >= std::max(offsets.max, delays.max));
 
         d.Click(IDC_CLEAR);
-        QTRY_COMPARE(Count(graph, 0), 0U);
+        // The plot may start over at its next repaint, before the figures' next refresh.
+        QTRY_VERIFY(Figures(graph).startsWith("Answers: 0\n"));
+        QCOMPARE(Count(graph, 0), 0U);
         QCOMPARE(Count(graph, 1), 0U);
-        QVERIFY(Figures(graph).startsWith("Answers: 0\n"));
 
         // The next Query starts a run of its own.
         d.StartRun(kServer, "1", "0");
         QTRY_COMPARE_WITH_TIMEOUT(Count(graph, 0), 1U, kRunTimeoutMs);
-        QVERIFY(Figures(graph).startsWith("Answers: 1\n"));
+        QTRY_VERIFY(Figures(graph).startsWith("Answers: 1\n"));
     }
 
     void keepsEveryAnswerOfALongRunWhileClosed() {
@@ -250,8 +251,8 @@ private slots:
         d.StartRun(kServer, "1", "0");
         QTRY_COMPARE_WITH_TIMEOUT(Count(graph, 0), 1U, kRunTimeoutMs);
         QCOMPARE(LegendLabels(graph)[0], QString("Offset"));
+        QTRY_VERIFY(Figures(graph).startsWith("Answers: 1\n"));
         QVERIFY(graph->findChild<QLabel*>()->isVisible());
-        QVERIFY(Figures(graph).startsWith("Answers: 1\n"));
     }
 
     void allAddressesInTheWindowMenuMakesANameEachOfItsServers() {
