@@ -3,15 +3,13 @@
 # As root it installs what is missing with apt-get; otherwise it names the packages and stops.
 
 # Packages needed to build Horalith (Qt's CMake files look for some of theirs with pkg-config;
-# Qt Charts' CMake files need Qt OpenGL's, which its package does not pull in; GnuTLS and
-# Nettle for Network Time Security).
-HORALITH_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev
-                         libgnutls28-dev nettle-dev)
+# GnuTLS and Nettle for Network Time Security).
+HORALITH_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgnutls28-dev nettle-dev)
 # What the tests and benchmarks build with, the real NTP peers the tests start themselves,
 # the network namespaces the terminal tests run in, the tool that makes the NTS tests'
-# certificates, the font the dialog tests measure their
-# captions with, the locale tool that makes de_DE.UTF-8 for the tests of locale-independent
-# numbers, and the validators of the desktop entry and the metainfo.
+# certificates, the font the dialog tests measure their captions with, the locale tool that
+# makes de_DE.UTF-8 for the tests of locale-independent numbers, and the validators of the
+# desktop entry and the metainfo.
 HORALITH_TEST_PACKAGES=(libgtest-dev libbenchmark-dev chrony ntpsec-ntpdig iproute2 gnutls-bin fonts-dejavu-core locales
                         appstream desktop-file-utils)
 # What scripts/deb-check.sh needs beside the package's build dependencies (debian/control,

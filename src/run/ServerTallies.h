@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "run/RunTally.h"
+#include "run/RunningMedian.h"
 
 /// Servers are known by their index in the run; one that has not answered has an empty tally.
 class ServerTallies {
@@ -19,11 +20,13 @@ public:
     /// For each of servers 0 to `servers` - 1: whether its median offset disagrees with
     /// those of the others that answered (Disagreeing). One without answers never does.
     std::vector<bool> Disagreeing(std::size_t servers) const;
+    /// The room the servers' offsets take, in bytes.
+    std::size_t Bytes() const;
 
 private:
     struct Server {
         RunTally tally;
-        std::vector<double> offsets;  ///< every offset, for the median
+        RunningMedian offsets;  ///< every offset, for the median
     };
     std::vector<Server> m_servers;
 };

@@ -1,61 +1,36 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "GraphWindow.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineSeries>
-#include <QPen>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <QValueAxis>
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
+#include "ui/PlotView.h"
 #include "ui/RunPlot.h"
+#include "ui/WindowPlacement.h"
 
 namespace {
 
 constexpr double kMillisecondsPerSecond = 1000.0;
 constexpr int kFigureDecimals = 3;
-/// Room left above and below the values, as a share of their span.
-constexpr double kAxisMargin = 0.05;
-/// The least span of an axis, so that one value or values all alike still get a scale.
-constexpr double kLeastSpan = 1.0;
 constexpr QSize kInitialSize(720, 480);
-/// The size a window still at kInitialSize takes for several servers: room for their
+/// The size a window still at the size it opened with takes for several servers: room for their
 /// legend and every column of their table.
-constexpr QSize kSeveralServersSize(1040, 640);
-/// About how many steps the ticks cut an axis into.
-constexpr double kTickSteps = 6;
-
-/// The servers' colours, in turn: far apart from each other and from the background.
-const QColor kServerColours[] = {QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28), QColor(0x2c, 0xa0, 0x2c),
-                                 QColor(0xff, 0x7f, 0x0e), QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b),
-                                 QColor(0xe3, 0x77, 0xc2), QColor(0x17, 0xbe, 0xcf)};
-constexpr qreal kOffsetPenWidth = 2;
-constexpr qreal kDelayPenWidth = 1.5;
+constexpr QSize kSeveralServersSize(1100, 680);
 /// The table shows this many servers before it scrolls.
 constexpr int kTableRowsShown = 6;
 
-/// The table's columns; the figures in ms.
+/// The table's columns, each title with its unit.
 enum Column { kServer, kAnswers, kLoss, kOffsetMin, kOffsetMean, kOffsetMax, kOffsetSd, kDelayMin, kDelayMean,
               kDelayMax, kDelaySd, kVerdict, kColumns };
 const char* const kColumnTitles[kColumns] = {
-    "Server",     "Answers",     "Loss",         "Offset min",  "Offset mean", "Offset max",
-    "Offset sd",  "Delay min",   "Delay mean",   "Delay max",   "Delay sd",    "Verdict"};
-
-/// The step of 1, 2 or 5 times a power of ten that cuts `span` into about kTickSteps.
-double RoundStep(double span) {
-    const double rough = span / kTickSteps;
-    const double power = std::pow(10.0, std::floor(std::log10(rough)));
-    for (const double multiple : {1.0, 2.0, 5.0})
-        if (multiple * power >= rough) return multiple * power;
-    return 10 * power;
-}
+    "Server",          "Answers",         "Loss\n(requests)", "Offset min\n(ms)", "Offset mean\n(ms)", "Offset max\n(ms)",
+    "Offset sd\n(ms)", "Delay min\n(ms)", "Delay mean\n(ms)",  "Delay max\n(ms)",  "Delay sd\n(ms)",    "Verdict"};
 
 /// "`name` (ms): min a   mean b   max c   sd d" of figures kept in seconds; "-" for each
 /// while there are none.
@@ -89,33 +64,15 @@ QString FiguresText(const RunTally& tally) {
 
 }  // namespace
 
+
 GraphWindow::GraphWindow(const RunPlot& plot, QWidget* parent)
     : QWidget(parent, Qt::Window),
       m_plot(plot),
-      m_chart(new QChart),
-      m_offsetSeries(new QLineSeries),
-      m_delaySeries(new QLineSeries),
-      m_timeAxis(new QValueAxis),
-      m_valueAxis(new QValueAxis),
+      m_view(new PlotView(plot, this)),
       m_figures(new QLabel),
       m_table(new QTableWidget(0, kColumns)),
       m_shownGeneration(plot.Generation() - 1) {
     setWindowTitle(tr("Horalith Graph"));
-    m_offsetSeries->setName(tr("Offset"));
-    m_delaySeries->setName(tr("Round-trip delay"));
-    m_timeAxis->setTitleText(tr("Seconds since Query"));
-    m_valueAxis->setTitleText(tr("ms"));
-    // Ticks on round numbers from zero, labelled without trailing zeros.
-    for (QValueAxis* axis : {m_timeAxis, m_valueAxis}) {
-        axis->setTickType(QValueAxis::TicksDynamic);
-        axis->setTickAnchor(0);
-        axis->setLabelFormat(QStringLiteral("%g"));
-    }
-
-    m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
-    m_chart->addAxis(m_valueAxis, Qt::AlignLeft);
-    ShowSeries({m_offsetSeries, m_delaySeries});
-    auto* view = new QChartView(m_chart, this);
     m_figures->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     QStringList titles;
@@ -130,7 +87,7 @@ GraphWindow::GraphWindow(const RunPlot& plot, QWidget* parent)
     m_table->hide();
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(view, 1);
+    layout->addWidget(m_view, 1);
     layout->addWidget(m_figures);
     layout->addWidget(m_table);
     resize(kInitialSize);
@@ -142,6 +99,10 @@ GraphWindow::GraphWindow(const RunPlot& plot, QWidget* parent)
 GraphWindow::~GraphWindow() = default;
 
 void GraphWindow::showEvent(QShowEvent* event) {
+    if (!m_placed) {
+        m_placed = true;
+        PlaceBesideOpener(size());
+    }
     QWidget::showEvent(event);
     Refresh();
     m_refreshTimer.start();
@@ -152,85 +113,57 @@ void GraphWindow::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
 }
 
-void GraphWindow::ShowSeries(const QList<QLineSeries*>& series) {
-    // The chart owns what it shows; the run's pair stays this window's while it is not shown.
-    for (QAbstractSeries* shown : m_chart->series()) {
-        m_chart->removeSeries(shown);
-        if (shown == m_offsetSeries || shown == m_delaySeries)
-            shown->setParent(this);
-        else
-            delete shown;
+void GraphWindow::PlaceBesideOpener(const QSize& size) {
+    const QWidget* opener = parentWidget();
+    if (opener == nullptr || opener->screen() == nullptr) {
+        resize(size);
+        m_placedSize = size;
+        return;
     }
-    for (QLineSeries* one : series) {
-        m_chart->addSeries(one);
-        one->attachAxis(m_timeAxis);
-        one->attachAxis(m_valueAxis);
-    }
+    // This window's frame is taken to be as wide as its opener's, which is known already.
+    const QRect openerFrame = opener->frameGeometry();
+    const QSize frame = openerFrame.size() - opener->size();
+    const QRect placed = PlaceBeside(openerFrame, size + frame, opener->screen()->availableGeometry());
+    resize(placed.size() - frame);
+    move(placed.topLeft());
+    m_placedSize = this->size();
 }
 
-void GraphWindow::MakeSeries() {
-    m_serverSeries.clear();
-    for (const ServerPoints& server : m_plot.Servers()) {
-        const QColor colour = kServerColours[static_cast<std::size_t>(m_serverSeries.size() / 2) %
-                                             std::size(kServerColours)];
-        auto* offset = new QLineSeries;
-        offset->setName(tr("%1 offset").arg(server.label));
-        offset->setPen(QPen(colour, kOffsetPenWidth));
-        auto* delay = new QLineSeries;
-        delay->setName(tr("%1 delay").arg(server.label));
-        delay->setPen(QPen(colour, kDelayPenWidth, Qt::DashLine));
-        m_serverSeries << offset << delay;
-    }
-    const bool several = !m_serverSeries.isEmpty();
-    if (several)
-        ShowSeries(m_serverSeries);
-    else if (!m_chart->series().contains(m_offsetSeries))
-        ShowSeries({m_offsetSeries, m_delaySeries});
-    m_shownServerPoints.assign(m_plot.Servers().size(), 0);
+void GraphWindow::ShowServers() {
+    const bool several = !m_plot.Servers().empty();
     m_figures->setVisible(!several);
     m_table->setVisible(several);
     m_table->setRowCount(static_cast<int>(m_plot.Servers().size()));
-    if (several && size() == kInitialSize) resize(kSeveralServersSize);
+    // Grown for their legend and table unless the user has sized the window.
+    if (several && size() == m_placedSize) PlaceBesideOpener(kSeveralServersSize);
 }
 
 void GraphWindow::Refresh() {
     const bool startedOver = m_shownGeneration != m_plot.Generation();
-    const qsizetype points = m_plot.Offsets().size();
-    if (!startedOver && points == m_shownPoints && m_plot.Ticks() == m_shownTicks) return;
+    const std::size_t answers = m_plot.Answers().Size();
+    if (!startedOver && answers == m_shownAnswers && m_plot.Ticks() == m_shownTicks) return;
     if (startedOver) {
         m_shownGeneration = m_plot.Generation();
-        m_offsetSeries->replace(m_plot.Offsets());
-        m_delaySeries->replace(m_plot.Delays());
-        MakeSeries();
-    } else {
-        m_offsetSeries->append(m_plot.Offsets().mid(m_shownPoints));
-        m_delaySeries->append(m_plot.Delays().mid(m_shownPoints));
+        ShowServers();
     }
-    for (std::size_t server = 0; server < m_shownServerPoints.size(); ++server) {
-        const ServerPoints& shown = m_plot.Servers()[server];
-        const qsizetype from = m_shownServerPoints[server];
-        m_serverSeries[static_cast<qsizetype>(2 * server)]->append(shown.offsets.mid(from));
-        m_serverSeries[static_cast<qsizetype>(2 * server + 1)]->append(shown.delays.mid(from));
-        m_shownServerPoints[server] = shown.offsets.size();
-    }
-    m_shownPoints = points;
+    m_view->CatchUp();
+    m_shownAnswers = answers;
     m_shownTicks = m_plot.Ticks();
-    FitAxes();
-    if (m_serverSeries.isEmpty())
+    if (m_plot.Servers().empty())
         m_figures->setText(FiguresText(m_plot.Tally()));
     else
         FillTable();
 }
 
 void GraphWindow::FillTable() {
-    const std::vector<ServerPoints>& servers = m_plot.Servers();
+    const std::vector<QString>& servers = m_plot.Servers();
     const std::vector<bool> disagreeing = m_plot.ServerFigures().Disagreeing(servers.size());
     for (std::size_t server = 0; server < servers.size(); ++server) {
         const RunTally& tally = m_plot.ServerFigures().Of(server);
         const Statistics& offsets = tally.Offsets();
         const Statistics& delays = tally.Delays();
         const QString cells[kColumns] = {
-            servers[server].label,
+            servers[server],
             QString::number(tally.Answers()),
             Loss(m_plot.Ticks(), tally),
             Milliseconds(offsets, offsets.Min()),
@@ -251,11 +184,14 @@ void GraphWindow::FillTable() {
                 if (column != kServer && column != kVerdict) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 m_table->setItem(row, column, item);
             }
-            item->setText(cells[column]);
-            QFont font = item->font();
-            font.setBold(disagreeing[server]);
-            item->setFont(font);
-            item->setForeground(disagreeing[server] ? QBrush(Qt::red) : QBrush());
+            // Only what changed, so the table measures its columns again only for that.
+            if (item->text() != cells[column]) item->setText(cells[column]);
+            if (item->font().bold() != disagreeing[server]) {
+                QFont font = item->font();
+                font.setBold(disagreeing[server]);
+                item->setFont(font);
+                item->setForeground(disagreeing[server] ? QBrush(Qt::red) : QBrush());
+            }
         }
     }
     // Tall enough for its rows, up to kTableRowsShown, and a scroll bar below them.
@@ -263,19 +199,4 @@ void GraphWindow::FillTable() {
                  m_table->horizontalScrollBar()->sizeHint().height();
     for (int row = 0; row < std::min(m_table->rowCount(), kTableRowsShown); ++row) height += m_table->rowHeight(row);
     m_table->setFixedHeight(height);
-}
-
-void GraphWindow::FitAxes() {
-    const double lastSecond = m_plot.Offsets().isEmpty() ? 0 : m_plot.Offsets().constLast().x();
-    m_timeAxis->setRange(0, std::max(lastSecond, kLeastSpan));
-    const RunTally& tally = m_plot.Tally();
-    if (tally.Answers() == 0) {
-        m_valueAxis->setRange(0, kLeastSpan);
-    } else {
-        const double low = std::min(tally.Offsets().Min(), tally.Delays().Min()) * kMillisecondsPerSecond;
-        const double high = std::max(tally.Offsets().Max(), tally.Delays().Max()) * kMillisecondsPerSecond;
-        const double margin = std::max(high - low, kLeastSpan) * kAxisMargin;
-        m_valueAxis->setRange(low - margin, high + margin);
-    }
-    for (QValueAxis* axis : {m_timeAxis, m_valueAxis}) axis->setTickInterval(RoundStep(axis->max() - axis->min()));
 }

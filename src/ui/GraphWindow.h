@@ -2,24 +2,21 @@
 #pragma once
 /// The graph: offset and round-trip delay of the current run's answers, with their figures.
 
-#include <QList>
 #include <QTimer>
 #include <QWidget>
-#include <vector>
 
-class QChart;
+class PlotView;
 class QLabel;
-class QLineSeries;
 class QTableWidget;
-class QValueAxis;
 class RunPlot;
 
 /// A window of its own beside the dialog. While it is shown it catches up with `plot`
-/// every kGraphRefreshMs, appending the answers that came since in one batch per series,
-/// so thousands of points cost a repaint per interval rather than one per point. A run of
-/// one server shows an offset and a delay series and their figures below; a run of
-/// several shows an offset and a delay series per server, in a colour of the server's
-/// own, and a table of each server's figures below, the servers that disagree marked.
+/// every kGraphRefreshMs, taking in the answers that came since, so a stream of answers
+/// costs one repaint per interval rather than one per answer, and a repaint costs what
+/// the plot's width holds rather than what the run does. A run of one server shows an
+/// offset and a delay series and their figures below; a run of several shows an offset
+/// and a delay series per server, in a colour of the server's own, and a table of each
+/// server's figures below, the servers that disagree marked.
 class GraphWindow : public QWidget {
 public:
     GraphWindow(const RunPlot& plot, QWidget* parent);
@@ -30,31 +27,24 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    /// Puts the points and figures that changed since the last refresh on screen.
+    /// Puts the answers and figures that changed since the last refresh on screen.
     void Refresh();
-    /// Shows `series` in the chart, and only them.
-    void ShowSeries(const QList<QLineSeries*>& series);
-    /// Makes a series pair for each of the run's servers, or goes back to the run's pair.
-    void MakeSeries();
-    void FitAxes();
+    /// Goes to the run's servers: a table for several, the line of figures for one.
+    void ShowServers();
     void FillTable();
+    /// Takes `size`, cut to the screen, beside the window that opened it.
+    void PlaceBesideOpener(const QSize& size);
 
     const RunPlot& m_plot;
-    QChart* m_chart;
-    QLineSeries* m_offsetSeries;  ///< the run's answers: one server
-    QLineSeries* m_delaySeries;
-    /// Offset and delay of each server in turn: several servers.
-    QList<QLineSeries*> m_serverSeries;
-    QValueAxis* m_timeAxis;
-    QValueAxis* m_valueAxis;
+    PlotView* m_view;
     QLabel* m_figures;
     QTableWidget* m_table;
     QTimer m_refreshTimer;
     unsigned m_shownGeneration;
-    qsizetype m_shownPoints = 0;
+    std::size_t m_shownAnswers = 0;
     unsigned m_shownTicks = 0;
-    /// The points each of m_serverSeries shows.
-    std::vector<qsizetype> m_shownServerPoints;
+    bool m_placed = false;  ///< placed beside its opener once; after that where the user leaves it
+    QSize m_placedSize;     ///< the size it was given then
 };
 
 /// How often an open graph catches up with the run, ms.

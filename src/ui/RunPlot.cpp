@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RunPlot.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 constexpr double kMillisecondsPerSecond = 1000.0;
@@ -16,8 +19,7 @@ void RunPlot::Clear() { Reset(false); }
 
 void RunPlot::Reset(bool running) {
     m_tally.Reset();
-    m_offsets.clear();
-    m_delays.clear();
+    m_answers.Clear();
     m_servers.clear();
     m_serverTallies.Reset();
     m_ticks = 0;
@@ -28,21 +30,21 @@ void RunPlot::Reset(bool running) {
 
 void RunPlot::SetServers(const std::vector<std::string>& labels) {
     if (!m_running || labels.size() < 2) return;
-    for (const std::string& label : labels) m_servers.push_back(ServerPoints{QString::fromStdString(label), {}, {}});
+    for (const std::string& label : labels) m_servers.push_back(QString::fromStdString(label));
     ++m_generation;
 }
 
 void RunPlot::AddAnswer(unsigned run, int server, const OffsetAndDelay& figures) {
     if (!m_running) return;
     m_tally.Add(figures);
-    const double seconds = static_cast<double>(m_clock.Milliseconds() - m_startMs) / kMillisecondsPerSecond;
-    const QPointF offset(seconds, figures.offset * kMillisecondsPerSecond);
-    const QPointF delay(seconds, figures.delay * kMillisecondsPerSecond);
-    m_offsets.append(offset);
-    m_delays.append(delay);
-    if (run != m_run || server < 0 || static_cast<std::size_t>(server) >= m_servers.size()) return;
-    ServerPoints& points = m_servers[static_cast<std::size_t>(server)];
-    points.offsets.append(offset);
-    points.delays.append(delay);
-    m_serverTallies.Add(static_cast<std::size_t>(server), figures);
+    const bool ofServer = run == m_run && server >= 0 && static_cast<std::size_t>(server) < m_servers.size();
+    // Some 49 days fit; a run that outlasts them goes on at its last moment.
+    const std::int64_t elapsed = std::clamp<std::int64_t>(m_clock.Milliseconds() - m_startMs, 0,
+                                                          std::numeric_limits<std::uint32_t>::max());
+    m_answers.Append(PlotAnswer{static_cast<std::uint32_t>(elapsed), ofServer ? server : -1,
+                                static_cast<float>(figures.offset * kMillisecondsPerSecond),
+                                static_cast<float>(figures.delay * kMillisecondsPerSecond)});
+    if (ofServer) m_serverTallies.Add(static_cast<std::size_t>(server), figures);
 }
+
+std::size_t RunPlot::Bytes() const { return m_answers.Bytes() + m_serverTallies.Bytes(); }

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "run/Agreement.h"
 #include "run/QueryRun.h"
+#include "run/RunningMedian.h"
 #include "run/ServerTallies.h"
 #include "support/FakeResolver.h"
 
@@ -113,6 +115,28 @@ TEST(Agreement, MedianOfValues) {
     EXPECT_EQ(Median({}), 0);
     EXPECT_EQ(Median({3, 1, 2}), 2);
     EXPECT_EQ(Median({4, 1, 3, 2}), 2.5);
+}
+
+TEST(Agreement, TheRunningMedianIsTheMedianOfEveryValueSoFar) {
+    // Seeded, so a failure shows the same values again; rising, falling, repeated and
+    // random runs each move values between the halves in their own way.
+    std::mt19937 random(25);
+    std::uniform_real_distribution<double> any(-0.1, 0.1);
+    const std::vector<std::vector<double>> runs = {
+        {}, {0.5}, {1, 2, 3, 4, 5, 6, 7}, {7, 6, 5, 4, 3, 2, 1}, {2, 2, 2, 1, 1, 3, 3, 2}, std::vector<double>(301)};
+    for (std::vector<double> values : runs) {
+        if (values.size() == 301)
+            for (double& value : values) value = any(random);
+        RunningMedian running;
+        EXPECT_EQ(running.Median(), 0);
+        std::vector<double> seen;
+        for (const double value : values) {
+            running.Add(value);
+            seen.push_back(value);
+            ASSERT_EQ(running.Median(), Median(seen)) << "after " << seen.size() << " values";
+        }
+        EXPECT_EQ(running.Count(), values.size());
+    }
 }
 
 struct AgreementCase {

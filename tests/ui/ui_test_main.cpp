@@ -7,7 +7,8 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     int failed = 0;
-    for (auto run : {RunDialogTests, RunLogTests, RunLogViewTests, RunQueryRunTests, RunGraphTests, RunStartupTests})
+    for (auto run : {RunDialogTests, RunLogTests, RunLogViewTests, RunQueryRunTests, RunPlotTests, RunGraphTests,
+                      RunStartupTests})
         failed += run(argc, argv);
     return failed == 0 ? 0 : 1;
 }
