@@ -57,8 +57,7 @@ public:
         for (const std::string& line : message.lines) Print(line);
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_received;
-        if (m_tally.Count(message) && message.request.server >= 0)
-            m_servers.Add(static_cast<std::size_t>(message.request.server), message.figures);
+        if (m_tally.Count(message)) m_servers.Add(static_cast<std::size_t>(message.request.server), message.figures);
     }
 
     void NotReported(const LeftOut& leftOut) override {
@@ -113,7 +112,7 @@ private:
         m_counts.elapsedSeconds = static_cast<double>(m_elapsed.elapsed()) / kMillisecondsPerSecond;
         std::lock_guard<std::mutex> lock(m_mutex);
         m_counts.received = m_received;
-        // With one server the whole run's line alone says it all.
+        // With one server the whole run's line alone says it all; both count only answers.
         const bool several = m_run.Servers().size() > 1;
         const bool allAnswered = several ? SummariseServers() : m_tally.Unanswered(m_counts.sent) == 0;
         Print(SummaryLine(m_counts, m_tally));

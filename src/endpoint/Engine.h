@@ -75,7 +75,8 @@ private:
     void HandOn(EngineEvent& event);
     /// Hands on the count of what was left out, once there is room for it; true then.
     bool HandOnLeftOut();
-    void ShowLines(const char* line, int count);
+    /// Says that the requests to `servers` (their indexes in the run) were given up.
+    void ShowNoAddress(const std::vector<int>& servers);
     /// The clock now, as a UTC time.
     timespec ClockNow();
     void SendReplies(CAsyncSocket& socket, const timespec& now);

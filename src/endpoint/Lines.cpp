@@ -4,3 +4,5 @@
 std::string NotReportedLine(std::uint64_t count) {
     return std::to_string(count) + " messages not reported: the report could not keep up";
 }
+
+std::string NoAddressLine(const std::string& server) { return std::string(kNoAddressLine) + " of " + server; }

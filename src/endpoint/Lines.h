@@ -19,6 +19,8 @@ constexpr const char* kPortInUseLine6 =
 constexpr const char* kNoMulticastLine6 =
     "Couldn't add membership of IPv6 multicast groups, won't trace IPv6 multicasts";
 constexpr const char* kNoAddressLine = "Couldn't determine address";
+/// kNoAddressLine for `server`, one of several of a run.
+std::string NoAddressLine(const std::string& server);
 constexpr const char* kNotNTPLine = "Non NTP data received";
 /// Said when the report catches up after leaving `count` datagrams out.
 std::string NotReportedLine(std::uint64_t count);

@@ -14,11 +14,13 @@
 #include "time/NTPTime.h"
 
 /// The request of a query run that a message answers: it came from the address the
-/// request went to and echoes its transmit timestamp.
+/// request went to and echoes its transmit timestamp, and no earlier message answered it.
+/// Only a message that answers a request is an answer.
 struct AnsweredRequest {
     unsigned run = 0;   ///< the run's number
     int server = -1;    ///< the index of the request's server in the run; -1: the message answers none
     std::string given;  ///< that server as the user gave it
+    bool Answers() const { return server >= 0; }
 };
 
 /// One reported NTP message, with its names and figures worked out once and its lines.

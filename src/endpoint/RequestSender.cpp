@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstring>
 
+#include "endpoint/Marker.h"
 #include "ntp/NTPPacket.h"
 #include "time/NTPClock.h"
+#include "time/TimeConstants.h"
 
 namespace {
 
@@ -35,8 +37,7 @@ void RequestSender::BeginRun(UINT delayMs, unsigned run) {
     // A name is trusted for one run only; the next run asks the resolver again.
     m_runAddresses.clear();
     // A late answer to an earlier run answers none of this one's requests.
-    m_sent.Clear();
-    m_run = run;
+    m_sent.Begin(run, std::chrono::milliseconds(std::max<std::uint64_t>(2ULL * delayMs, kMinAnswerWindowMs)));
     m_patienceLength = std::chrono::milliseconds(std::max<UINT>(delayMs, kMinQueryPatienceMs));
 }
 
@@ -45,19 +46,34 @@ void RequestSender::StopRun() {
     ArmPatience();
 }
 
-bool RequestSender::SendRequest(NetAddress address, int index) {
-    address.SetPort(kNTPPort);
-    CAsyncSocket& socket = address.IsV6() ? m_socket6 : m_socket;
+NTPBuffer RequestSender::NewRequest() {
     // The clock is read just before sending, so the request's timestamp says when it
     // leaves and not how long its name took.
-    CNTPClock clock(m_clock);
-    const NTPBuffer packet = BuildClientRequest(clock.Now());
+    const CNTPTime now = CNTPClock(m_clock).Now();
+    for (;;) {
+        const NTPBuffer packet = BuildClientRequest(now, m_random.Below(kFractionPerMillisecond));
+        NTPTimestamp transmit;
+        std::memcpy(&transmit, packet.data() + offsetof(NTPPacket, transmit), sizeof transmit);
+        // Unique among the requests that can be answered, and never the marker of our own
+        // server messages.
+        if (!m_sent.Holds(transmit) && std::memcmp(&transmit.fraction, kServerMarker, sizeof kServerMarker) != 0)
+            return packet;
+    }
+}
+
+bool RequestSender::SendRequest(NetAddress address, int index) {
+    // The IPv6 socket keeps to IPv6: an IPv4-mapped address goes over IPv4, whence its
+    // answers come.
+    address = address.Unmapped();
+    address.SetPort(kNTPPort);
+    CAsyncSocket& socket = address.IsV6() ? m_socket6 : m_socket;
+    const NTPBuffer packet = NewRequest();
     if (socket.SendTo(packet.data(), kNTPHeaderLength, address.Sockaddr(), address.Length()) == kNTPHeaderLength) {
         m_failures.Succeeded();
         if (index >= 0) {
             NTPTimestamp transmit;
             std::memcpy(&transmit, packet.data() + offsetof(NTPPacket, transmit), sizeof transmit);
-            m_sent.Remember(address, transmit, index);
+            m_sent.Remember(address, transmit, index, std::chrono::steady_clock::now());
         }
         return true;
     }
@@ -65,8 +81,8 @@ bool RequestSender::SendRequest(NetAddress address, int index) {
     return false;
 }
 
-int RequestSender::OnNamesResolved() {
-    int failed = 0;
+std::vector<int> RequestSender::OnNamesResolved() {
+    std::vector<int> failed;
     for (const HostLookups::Result& result : m_names.Collect()) {
         if (result.found) m_runAddresses[result.name] = result.addresses.front();
         // Requests leave in the order they were made.
@@ -79,7 +95,7 @@ int RequestSender::OnNamesResolved() {
             if (result.found)
                 SendRequest(result.addresses.front(), waiting->index);
             else
-                ++failed;
+                failed.push_back(waiting->index);
             waiting = m_waiting.erase(waiting);
         }
     }
@@ -87,8 +103,8 @@ int RequestSender::OnNamesResolved() {
     return failed;
 }
 
-int RequestSender::OnPatienceOver() {
-    int givenUp = 0;
+std::vector<int> RequestSender::OnPatienceOver() {
+    std::vector<int> givenUp;
     const auto now = std::chrono::steady_clock::now();
     auto waiting = m_waiting.begin();
     while (waiting != m_waiting.end()) {
@@ -96,8 +112,8 @@ int RequestSender::OnPatienceOver() {
             ++waiting;
             continue;
         }
+        givenUp.push_back(waiting->index);
         waiting = m_waiting.erase(waiting);
-        ++givenUp;
     }
     ArmPatience();
     return givenUp;

@@ -6,24 +6,30 @@
 #include <deque>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "endpoint/SendFailures.h"
 #include "endpoint/SentRequests.h"
 #include "names/HostLookups.h"
 #include "platform/AsyncSocket.h"
 #include "platform/NetAddress.h"
+#include "platform/RandomBits.h"
 #include "platform/SystemTime.h"
 #include "platform/Types.h"
 #include "platform/WakeFd.h"
 
 /// The shortest time a request waits for its server's name before the tick is given up.
 constexpr int kMinQueryPatienceMs = 1000;
+/// The shortest time a request can be answered after it left; with a longer delay, two delays.
+constexpr int kMinAnswerWindowMs = 10000;
 
 /// Sends client requests to port 123 of named servers, over IPv4 or IPv6. An address
-/// (dotted IPv4, IPv6 bare or in brackets), or a name resolved earlier in the run, is sent
+/// (IPv4, IPv6 bare or in brackets), or a name resolved earlier in the run, is sent
 /// to at once; any other name is resolved on a worker and its request leaves for the first
 /// address the resolver gives when it comes, or is given up after the run's patience.
-/// Each request made for a server of the run is remembered until an answer matches it.
+/// Each request carries random bits below the millisecond of its transmit timestamp, so
+/// no one who has not seen it can answer it, and each made for a server of the run is held
+/// in the run's table until an answer matches it or its answer window is over.
 /// Lives on the engine's thread: nothing here waits.
 class RequestSender {
 public:
@@ -51,17 +57,14 @@ public:
     int NamesFd() const { return m_names.WakeFd(); }
     /// Readable when a waiting request's patience is over; then call OnPatienceOver.
     int PatienceFd() const { return m_patience.Fd(); }
-    /// Sends the requests whose names came; how many were given up because theirs did not
-    /// resolve.
-    int OnNamesResolved();
-    /// Gives up the requests that waited too long; how many.
-    int OnPatienceOver();
+    /// Sends the requests whose names came; the server indexes of those given up because
+    /// theirs did not resolve.
+    std::vector<int> OnNamesResolved();
+    /// Gives up the requests that waited too long; their server indexes.
+    std::vector<int> OnPatienceOver();
 
-    /// The server index of the run's request that a server-mode message from `from` with
-    /// `originate` answers; -1 when it answers none. A request is answered once.
-    int Answered(const NetAddress& from, const NTPTimestamp& originate) { return m_sent.Match(from, originate); }
-    /// The number of the current run.
-    unsigned Run() const { return m_run; }
+    /// The run's requests that can still be answered.
+    SentRequests& Sent() { return m_sent; }
 
 private:
     struct WaitingQuery {
@@ -70,6 +73,8 @@ private:
         std::chrono::steady_clock::time_point giveUpAt;
     };
 
+    /// A request stamped now, with a transmit timestamp no request held carries.
+    NTPBuffer NewRequest();
     /// Sends one request to port 123 of `address` for server `index`, stamped now.
     bool SendRequest(NetAddress address, int index);
     void ArmPatience();
@@ -83,6 +88,6 @@ private:
     std::unordered_map<std::string, NetAddress> m_runAddresses;  ///< names resolved in this run
     std::chrono::milliseconds m_patienceLength{kMinQueryPatienceMs};
     SentRequests m_sent;
-    unsigned m_run = 0;
+    RandomBits m_random;
     DeadlineFd m_patience;
 };

@@ -25,7 +25,7 @@ bool ReportMailbox::AddMessage(const ReportedMessage& message) {
     const bool wasEmpty = Empty();
     for (const std::string& line : message.lines) PushLine(line);
     ++m_contents.received;
-    if (Mode(message.header.li_vn_mode) == kModeServer && m_contents.answers.size() < m_maxAnswers)
+    if (message.request.Answers() && m_contents.answers.size() < m_maxAnswers)
         m_contents.answers.push_back(Answer{message.request.run, message.request.server, message.figures});
     return wasEmpty;
 }

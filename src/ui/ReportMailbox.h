@@ -17,7 +17,7 @@ class ReportMailbox {
 public:
     ReportMailbox(std::size_t maxLines, std::size_t maxAnswers) : m_maxLines(maxLines), m_maxAnswers(maxAnswers) {}
 
-    /// A server-mode message: its figures, and the request of a run it answers.
+    /// An answer: the request of a run it answers, and its figures.
     struct Answer {
         unsigned run = 0;
         int server = -1;

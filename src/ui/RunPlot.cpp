@@ -33,14 +33,15 @@ void RunPlot::SetServers(const std::vector<std::string>& labels) {
 }
 
 void RunPlot::AddAnswer(unsigned run, int server, const OffsetAndDelay& figures) {
-    if (!m_running) return;
+    // An answer to an earlier run is none of this one's.
+    if (!m_running || run != m_run || server < 0) return;
     m_tally.Add(figures);
     const double seconds = static_cast<double>(m_clock.Milliseconds() - m_startMs) / kMillisecondsPerSecond;
     const QPointF offset(seconds, figures.offset * kMillisecondsPerSecond);
     const QPointF delay(seconds, figures.delay * kMillisecondsPerSecond);
     m_offsets.append(offset);
     m_delays.append(delay);
-    if (run != m_run || server < 0 || static_cast<std::size_t>(server) >= m_servers.size()) return;
+    if (static_cast<std::size_t>(server) >= m_servers.size()) return;
     ServerPoints& points = m_servers[static_cast<std::size_t>(server)];
     points.offsets.append(offset);
     points.delays.append(delay);

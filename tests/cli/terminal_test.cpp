@@ -292,10 +292,10 @@ TEST(Terminal, EveryAddressOfANameBesideAServerThatCannotBeResolved) {
     EXPECT_EQ(horalith.exitCode, 1) << horalith.Output();
     EXPECT_EQ(ErrorsBeyondSetUpCauses(horalith.Errors()), "");
 
-    // Each tick: the line for the name that does not resolve, and an answer from each address.
+    // Each tick: the line naming the server that does not resolve, and an answer from each address.
     const std::vector<std::string> lines = Lines(horalith.Output());
     ASSERT_EQ(lines.size(), 3 + 2 * (1 + 2 * kReportLines) + 3 + 1) << horalith.Output();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), kNoAddressLine), 2);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), NoAddressLine("nowhere.test")), 2);
     const std::string figures = R"(, offset min/mean/max \S+ s, delay min/mean/max \S+ s)";
     const std::regex expected[] = {
         std::regex(R"(Summary \(pool\.test \(127\.0\.0\.2\)\): sent 2, answers 2, unanswered 0)" + figures),
