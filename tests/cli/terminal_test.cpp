@@ -308,6 +308,101 @@ TEST(Terminal, EveryAddressOfANameBesideAServerThatCannotBeResolved) {
         EXPECT_TRUE(std::regex_match(lines[lines.size() - 4 + i], expected[i])) << lines[lines.size() - 4 + i];
 }
 
+/// Whether every offset of `summary` lies within a second: no forged answer, an hour
+/// ahead, was counted.
+bool OffsetsWithinASecond(const std::string& summary) {
+    std::smatch match;
+    if (!std::regex_search(summary, match, std::regex(R"(offset min/mean/max (\S+)/(\S+)/(\S+) s)"))) return false;
+    return std::abs(std::stod(match[1].str())) < 1 && std::abs(std::stod(match[3].str())) < 1;
+}
+
+TEST(Terminal, OnlyAnswersToOurRequestsCountWhateverElseArrives) {
+    const auto threeOfFive = [](std::size_t request) { return request % 2 == 0; };
+    struct Server {
+        const char* address;
+        ServerHabits habits;
+        std::size_t answered;  ///< of 5 requests
+    };
+    struct Case {
+        const char* what;
+        std::vector<Server> servers;
+        int exitCode;
+    };
+    // Every answer goes twice; before it, three forged answers from the server's address
+    // guess the request's millisecond, and a stranger who saw the request echoes it.
+    const Case cases[] = {
+        {"one server answering all", {{"127.0.0.2", {2, {}, true, "127.0.0.9"}, 5}}, 0},
+        {"one server answering 3 of 5", {{"127.0.0.2", {2, threeOfFive, true, "127.0.0.9"}, 3}}, 1},
+        {"two servers, one answering 3 of 5",
+         {{"127.0.0.2", {2, {}, true, "127.0.0.9"}, 5}, {"127.0.0.3", {2, threeOfFive, true, "127.0.0.10"}, 3}},
+         1},
+    };
+    constexpr std::size_t kRequests = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NetworkNamespace ns(NamespaceName(), "");
+        ASSERT_TRUE(ns.Ready()) << ns.error;
+        std::vector<std::unique_ptr<ShiftedNtpServer>> servers;
+        std::vector<std::string> arguments = {"-t", "-n", std::to_string(kRequests), "-d", "100", "-r"};
+        TempDir dir;
+        const std::string record = dir.path() + "/record.jsonl";
+        arguments.push_back(record);
+        std::size_t answers = 0;
+        std::size_t received = 0;
+        {
+            ScopedNamespaceEntry inside(ns);
+            ASSERT_TRUE(inside.Entered());
+            for (const Server& server : c.servers) {
+                servers.push_back(
+                    std::make_unique<ShiftedNtpServer>(server.address, 123, std::chrono::milliseconds(0), server.habits));
+                ASSERT_TRUE(servers.back()->Running()) << servers.back()->Error();
+                arguments.push_back(server.address);
+                answers += server.answered;
+                received += 2 * server.answered + 4 * kRequests;
+            }
+        }
+        ChildProcess horalith(ns.Inside(Horalith(arguments)), ErrorOutput::Apart);
+        ASSERT_TRUE(horalith.WaitForExit(kRunTimeoutMs)) << horalith.Output();
+        EXPECT_EQ(horalith.exitCode, c.exitCode) << horalith.Output();
+        EXPECT_EQ(ErrorsBeyondSetUpCauses(horalith.Errors()), "");
+
+        const std::vector<std::string> lines = Lines(horalith.Output());
+        const std::size_t summaries = c.servers.size() > 1 ? c.servers.size() + 1 : 1;
+        ASSERT_EQ(lines.size(), 3 + received * kReportLines + summaries) << horalith.Output();
+        for (std::size_t i = 0; i + 1 < summaries; ++i) {
+            const Server& server = c.servers[i];
+            const std::string& line = lines[lines.size() - summaries + i];
+            EXPECT_EQ(line.rfind("Summary (" + std::string(server.address) + "): sent 5, answers " +
+                                     std::to_string(server.answered) + ", unanswered " +
+                                     std::to_string(kRequests - server.answered) + ", ",
+                                 0),
+                      0U)
+                << line;
+            EXPECT_TRUE(OffsetsWithinASecond(line)) << line;
+        }
+        const std::string sent = std::to_string(kRequests * c.servers.size());
+        EXPECT_EQ(lines.back().rfind("Summary: sent " + sent + ", received " + std::to_string(received) +
+                                         ", answers " + std::to_string(answers) + ", unanswered " +
+                                         std::to_string(kRequests * c.servers.size() - answers) + ", elapsed ",
+                                     0),
+                  0U)
+            << lines.back();
+        EXPECT_TRUE(OffsetsWithinASecond(lines.back())) << lines.back();
+
+        // Every message is in the record; only the answers name a server.
+        const std::vector<std::string> records = Lines(ReadFile(record));
+        ASSERT_EQ(records.size(), received);
+        std::size_t named = 0;
+        for (const std::string& line : records) {
+            const QJsonValue server = Parsed(line).value("server");
+            if (server.isNull()) continue;
+            ++named;
+            EXPECT_LT(std::abs(Parsed(line).value("offset").toDouble()), 1.0) << line;
+        }
+        EXPECT_EQ(named, answers);
+    }
+}
+
 TEST(Terminal, ListensUntilASignalAndRecordsWhatArrived) {
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(strsignal(signal));
