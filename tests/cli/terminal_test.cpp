@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal mode against real peers, each test in a network namespace of its own:
 // answers from a real chronyd with their seven lines, summary and record; a server that
-// never answers; listening until a signal, with the record of what arrived.
+// never answers; duplicated, missing, strange and forged answers; five thousand servers;
+// listening until a signal, with the record of what arrived.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -23,6 +24,7 @@
 #include "endpoint/NTPSocket.h"
 #include "support/ChildProcess.h"
 #include "support/Chronyd.h"
+#include "support/EveryAddressNtpServer.h"
 #include "support/NetworkNamespace.h"
 #include "support/RecordCheck.h"
 #include "support/ShiftedNtpServer.h"
@@ -401,6 +403,35 @@ TEST(Terminal, OnlyAnswersToOurRequestsCountWhateverElseArrives) {
         }
         EXPECT_EQ(named, answers);
     }
+}
+
+TEST(Terminal, FiveThousandServersAreEachAnsweredAndCounted) {
+    NetworkNamespace ns(NamespaceName(), "");
+    ASSERT_TRUE(ns.Ready()) << ns.error;
+    std::unique_ptr<EveryAddressNtpServer> server;
+    {
+        ScopedNamespaceEntry inside(ns);
+        ASSERT_TRUE(inside.Entered());
+        server = std::make_unique<EveryAddressNtpServer>();
+    }
+    ASSERT_TRUE(server->Running()) << server->error;
+    constexpr std::size_t kServers = 5000;
+    std::vector<std::string> arguments = {"-t", "-n", "2", "-d", "1000"};
+    for (std::size_t i = 0; i < kServers; ++i)
+        arguments.push_back("127.1." + std::to_string(i / 250) + "." + std::to_string(1 + i % 250));
+    ChildProcess horalith(ns.Inside(Horalith(arguments)), ErrorOutput::Apart);
+    ASSERT_TRUE(horalith.WaitForExit(kRunTimeoutMs * 3));
+    EXPECT_EQ(horalith.exitCode, 0);
+    EXPECT_EQ(ErrorsBeyondSetUpCauses(horalith.Errors()), "");
+
+    const std::vector<std::string> lines = Lines(horalith.Output());
+    ASSERT_EQ(lines.size(), 3 + 2 * kServers * kReportLines + kServers + 1);
+    for (std::size_t i = 0; i < kServers; ++i) {
+        const std::string& line = lines[lines.size() - 1 - kServers + i];
+        ASSERT_EQ(line.rfind("Summary (" + arguments[5 + i] + "): sent 2, answers 2, unanswered 0, ", 0), 0U) << line;
+    }
+    EXPECT_EQ(lines.back().rfind("Summary: sent 10000, received 10000, answers 10000, unanswered 0, ", 0), 0U)
+        << lines.back();
 }
 
 TEST(Terminal, ListensUntilASignalAndRecordsWhatArrived) {

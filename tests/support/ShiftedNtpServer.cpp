@@ -48,8 +48,7 @@ ShiftedNtpServer::~ShiftedNtpServer() {
     if (m_thread.joinable()) m_thread.join();
 }
 
-Datagram ShiftedNtpServer::Answer(const Datagram& request, const unsigned char* originate,
-                                  std::chrono::milliseconds shift) {
+Datagram NtpAnswer(const Datagram& request, const unsigned char* originate, std::chrono::milliseconds shift) {
     Datagram answer(kHeaderLength, 0);
     PutNow(answer, kReceiveAt, shift);
     answer[0] = static_cast<unsigned char>((request[0] & 0x38) | 4);  // its version, server mode
@@ -82,14 +81,14 @@ void ShiftedNtpServer::Serve() {
                 const std::uint32_t word = guess * kFractionPerMillisecond;
                 for (int byte = 0; byte < 4; ++byte)
                     guessed[4 + byte] = static_cast<unsigned char>(word >> (24 - 8 * byte));
-                m_peer.SendTo(Answer(request, guessed, kHourAhead), client.Text(), client.Port());
+                m_peer.SendTo(NtpAnswer(request, guessed, kHourAhead), client.Text(), client.Port());
             }
         }
-        if (m_stranger) m_stranger->SendTo(Answer(request, transmit, kHourAhead), client.Text(), client.Port());
+        if (m_stranger) m_stranger->SendTo(NtpAnswer(request, transmit, kHourAhead), client.Text(), client.Port());
         const bool answered = !m_habits.answers || m_habits.answers(number);
         ++number;
         if (!answered) continue;
-        const Datagram answer = Answer(request, transmit, m_shift);
+        const Datagram answer = NtpAnswer(request, transmit, m_shift);
         for (int copy = 0; copy < m_habits.copies; ++copy) m_peer.SendTo(answer, client.Text(), client.Port());
     }
 }

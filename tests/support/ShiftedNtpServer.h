@@ -13,6 +13,10 @@
 
 #include "UdpPeer.h"
 
+/// The answer to client request `request` (48 bytes at least) of a stratum 1 server whose
+/// clock reads `shift` ahead, echoing `originate` (8 bytes).
+Datagram NtpAnswer(const Datagram& request, const unsigned char* originate, std::chrono::milliseconds shift);
+
 /// How the server misbehaves; by default it does not.
 struct ServerHabits {
     int copies = 1;  ///< each answer goes this many times
@@ -43,8 +47,6 @@ public:
 
 private:
     void Serve();
-    /// The answer to `request` from a clock `shift` ahead, echoing `originate`.
-    static Datagram Answer(const Datagram& request, const unsigned char* originate, std::chrono::milliseconds shift);
 
     UdpPeer m_peer;
     std::chrono::milliseconds m_shift;
