@@ -19,6 +19,18 @@ constexpr std::size_t kHeaderLength = 48;
 constexpr std::size_t kTransmitAt = 40;
 constexpr int kReceiveBufferBytes = 16 << 20;
 
+/// A message header for one datagram at `data` to or from `peer`, with `control`.
+msghdr Header(sockaddr_in& peer, iovec& data, unsigned char* control, std::size_t controlLength) {
+    msghdr header{};
+    header.msg_name = &peer;
+    header.msg_namelen = sizeof peer;
+    header.msg_iov = &data;
+    header.msg_iovlen = 1;
+    header.msg_control = control;
+    header.msg_controllen = controlLength;
+    return header;
+}
+
 }  // namespace
 
 EveryAddressNtpServer::EveryAddressNtpServer() {
@@ -56,13 +68,7 @@ void EveryAddressNtpServer::Serve() {
         sockaddr_in client{};
         alignas(cmsghdr) unsigned char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
         iovec data{request.data(), request.size()};
-        msghdr message{};
-        message.msg_name = &client;
-        message.msg_namelen = sizeof client;
-        message.msg_iov = &data;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
+        msghdr message = Header(client, data, control, sizeof control);
         const ssize_t got = recvmsg(m_fd, &message, 0);
         if (got < static_cast<ssize_t>(kHeaderLength) || (request[0] & 7) != 3) continue;
         const cmsghdr* header = CMSG_FIRSTHDR(&message);
@@ -76,13 +82,7 @@ void EveryAddressNtpServer::Serve() {
         from.ipi_spec_dst = to.ipi_addr;
         alignas(cmsghdr) unsigned char reply[CMSG_SPACE(sizeof(in_pktinfo))] = {};
         iovec out{answer.data(), answer.size()};
-        msghdr sent{};
-        sent.msg_name = &client;
-        sent.msg_namelen = sizeof client;
-        sent.msg_iov = &out;
-        sent.msg_iovlen = 1;
-        sent.msg_control = reply;
-        sent.msg_controllen = sizeof reply;
+        msghdr sent = Header(client, out, reply, sizeof reply);
         cmsghdr* pktinfo = CMSG_FIRSTHDR(&sent);
         pktinfo->cmsg_level = IPPROTO_IP;
         pktinfo->cmsg_type = IP_PKTINFO;
