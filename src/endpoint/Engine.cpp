@@ -71,8 +71,9 @@ bool Engine::RunOnce(int timeoutMs) {
     const int wait = leftOut && (timeoutMs < 0 || timeoutMs > kLeftOutRetryMs) ? kLeftOutRetryMs : timeoutMs;
     if (poll(fds, kCount, wait) > 0) {
         if (fds[kOrders].revents != 0) CarryOutOrders();
-        if (fds[kNames].revents != 0) ShowNoAddress(m_requests.OnNamesResolved());
-        if (fds[kPatience].revents != 0) ShowNoAddress(m_requests.OnPatienceOver());
+        if (fds[kNames].revents != 0) m_requests.OnNamesResolved();
+        if (fds[kPatience].revents != 0) m_requests.OnPatienceOver();
+        ShowFailures();
         if (fds[kSocket].revents != 0) m_socket.OnReceive(0);
         if (fds[kSocket6].revents != 0) Receive(m_socket6);
     }
@@ -89,8 +90,7 @@ void Engine::CarryOutOrders() {
     for (const Order& order : m_carrying) {
         switch (order.kind) {
             case Order::Kind::Query:
-                if (m_requests.Query(order.server, order.index) == RequestSender::Outcome::NoAddress)
-                    ShowNoAddress({order.index});
+                m_requests.Query(order.server, order.index);
                 break;
             case Order::Kind::BeginRun:
                 m_requests.BeginRun(order.delayMs, order.run);
@@ -101,17 +101,21 @@ void Engine::CarryOutOrders() {
         }
     }
     m_carrying.clear();
+    ShowFailures();
 }
 
-void Engine::ShowNoAddress(const std::vector<int>& servers) {
-    for (const int server : servers) {
+void Engine::ShowFailures() {
+    const std::vector<RequestSender::Failure> failures = m_requests.TakeFailures();
+    for (const RequestSender::Failure& failure : failures) {
         EngineEvent event;
-        event.kind = EngineEvent::Kind::NoAddress;
+        event.kind = failure.error == 0 ? EngineEvent::Kind::NoAddress : EngineEvent::Kind::NotSent;
         event.match.run = m_requests.Sent().Run();
-        event.match.server = server;
+        event.match.server = failure.index;
+        event.from = failure.to;
+        event.error = failure.error;
         HandOn(event);
     }
-    if (!servers.empty()) m_queue.Wake();
+    if (!failures.empty()) m_queue.Wake();
 }
 
 timespec Engine::ClockNow() {

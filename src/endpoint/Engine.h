@@ -75,8 +75,8 @@ private:
     void HandOn(EngineEvent& event);
     /// Hands on the count of what was left out, once there is room for it; true then.
     bool HandOnLeftOut();
-    /// Says that the requests to `servers` (their indexes in the run) were given up.
-    void ShowNoAddress(const std::vector<int>& servers);
+    /// Hands on the requests that did not leave.
+    void ShowFailures();
     /// The clock now, as a UTC time.
     timespec ClockNow();
     void SendReplies(CAsyncSocket& socket, const timespec& now);

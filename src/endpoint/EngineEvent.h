@@ -16,6 +16,7 @@
 struct EngineEvent {
     enum class Kind : std::uint8_t {
         NoAddress,  ///< the request to server `match.server` of run `match.run` was given up: no address
+        NotSent,    ///< the same, refused by the system for address `from` with cause `error`
         NotNTP,   ///< a datagram of a length NTP does not have
         Message,  ///< an NTP message to report
         LeftOut,  ///< datagrams left out while the queue was full
@@ -23,7 +24,8 @@ struct EngineEvent {
     Kind kind = Kind::Message;
     int number = 0;              ///< Message: its number
     int length = 0;              ///< NotNTP, Message: bytes received
-    NetAddress from;             ///< NotNTP, Message: the sender
+    NetAddress from;             ///< NotNTP, Message: the sender; NotSent: where the request was to go
+    int error = 0;               ///< NotSent: the system's cause (errno)
     timespec arrival{};          ///< NotNTP, Message: UTC arrival
     CNTPTime t4;                 ///< Message: the arrival as the local clock reading T4
     NTPPacket header{};          ///< Message: the header as received

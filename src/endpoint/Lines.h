@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/NetAddress.h"
+
 /// Set-up goes on without port 123 when it cannot be bound.
 constexpr const char* kPortInUseLine =
     "NTP Port already in use, using random source port for requests, won't trace Broadcasts";
@@ -22,5 +24,7 @@ constexpr const char* kNoAddressLine = "Couldn't determine address";
 /// kNoAddressLine for `server`, one of several of a run.
 std::string NoAddressLine(const std::string& server);
 constexpr const char* kNotNTPLine = "Non NTP data received";
+/// Said when a request to `to` could not be sent, for the system's cause `error` (errno).
+std::string NotSentLine(const NetAddress& to, int error);
 /// Said when the report catches up after leaving `count` datagrams out.
 std::string NotReportedLine(std::uint64_t count);

@@ -77,6 +77,17 @@ void ReportStage::Deliver(const EngineEvent& event) {
             for (dInterface* sink : m_sinks) sink->ShowText(line);
             break;
         }
+        case EngineEvent::Kind::NotSent: {
+            UnsentRequest unsent;
+            unsent.to = event.from;
+            unsent.error = event.error;
+            if (m_servers.Given(event.match.run, event.match.server, unsent.request.given)) {
+                unsent.request.run = event.match.run;
+                unsent.request.server = event.match.server;
+            }
+            for (dInterface* sink : m_sinks) sink->NotSent(unsent);
+            break;
+        }
         case EngineEvent::Kind::NotNTP: {
             const ReportedDatagram datagram{event.arrival, event.from, event.length};
             for (dInterface* sink : m_sinks) sink->NotNTPReceived(datagram);

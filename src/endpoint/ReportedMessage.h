@@ -39,6 +39,13 @@ struct ReportedMessage {
     AnsweredRequest request;
 };
 
+/// A request of a run that the system refused to send: it is not counted as sent.
+struct UnsentRequest {
+    AnsweredRequest request;  ///< its run and server; `server` -1 for a request of no run
+    NetAddress to;            ///< where it was to go
+    int error = 0;            ///< the system's cause (errno)
+};
+
 /// A datagram shown as "Non NTP data received".
 struct ReportedDatagram {
     timespec arrival{};

@@ -2,6 +2,7 @@
 #include "RequestSender.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 
@@ -20,17 +21,19 @@ RequestSender::RequestSender(CAsyncSocket& socket, CAsyncSocket& socket6, System
                              SendFailures& failures)
     : m_socket(socket), m_socket6(socket6), m_clock(clock), m_failures(failures), m_names(resolver) {}
 
-RequestSender::Outcome RequestSender::Query(const std::string& server, int index) {
+void RequestSender::Query(const std::string& server, int index) {
     NetAddress address;
-    if (NetAddress::Parse(server, address)) return SendRequest(address, index) ? Outcome::Sent : Outcome::NotSent;
+    if (NetAddress::Parse(server, address)) return SendRequest(address, index);
     const auto known = m_runAddresses.find(server);
-    if (known != m_runAddresses.end()) return SendRequest(known->second, index) ? Outcome::Sent : Outcome::NotSent;
+    if (known != m_runAddresses.end()) return SendRequest(known->second, index);
 
     // Every worker busy with names that do not come: this one cannot even be asked for.
-    if (!m_names.Start(server)) return Outcome::NoAddress;
+    if (!m_names.Start(server)) {
+        m_failed.push_back(Failure{index, NetAddress(), 0});
+        return;
+    }
     m_waiting.push_back(WaitingQuery{server, index, std::chrono::steady_clock::now() + m_patienceLength});
     ArmPatience();
-    return Outcome::Waiting;
 }
 
 void RequestSender::BeginRun(UINT delayMs, unsigned run) {
@@ -61,7 +64,7 @@ NTPBuffer RequestSender::NewRequest() {
     }
 }
 
-bool RequestSender::SendRequest(NetAddress address, int index) {
+void RequestSender::SendRequest(NetAddress address, int index) {
     // The IPv6 socket keeps to IPv6: an IPv4-mapped address goes over IPv4, whence its
     // answers come.
     address = address.Unmapped();
@@ -75,14 +78,15 @@ bool RequestSender::SendRequest(NetAddress address, int index) {
             std::memcpy(&transmit, packet.data() + offsetof(NTPPacket, transmit), sizeof transmit);
             m_sent.Remember(address, transmit, index, std::chrono::steady_clock::now());
         }
-        return true;
+        return;
     }
+    const int cause = errno;
     m_failures.Failed("cannot send a request", socket.m_hSocket != INVALID_SOCKET);
-    return false;
+    // Not counted as sent: the report says why.
+    m_failed.push_back(Failure{index, address, cause != 0 ? cause : EIO});
 }
 
-std::vector<int> RequestSender::OnNamesResolved() {
-    std::vector<int> failed;
+void RequestSender::OnNamesResolved() {
     for (const HostLookups::Result& result : m_names.Collect()) {
         if (result.found) m_runAddresses[result.name] = result.addresses.front();
         // Requests leave in the order they were made.
@@ -95,16 +99,14 @@ std::vector<int> RequestSender::OnNamesResolved() {
             if (result.found)
                 SendRequest(result.addresses.front(), waiting->index);
             else
-                failed.push_back(waiting->index);
+                m_failed.push_back(Failure{waiting->index, NetAddress(), 0});
             waiting = m_waiting.erase(waiting);
         }
     }
     ArmPatience();
-    return failed;
 }
 
-std::vector<int> RequestSender::OnPatienceOver() {
-    std::vector<int> givenUp;
+void RequestSender::OnPatienceOver() {
     const auto now = std::chrono::steady_clock::now();
     auto waiting = m_waiting.begin();
     while (waiting != m_waiting.end()) {
@@ -112,11 +114,10 @@ std::vector<int> RequestSender::OnPatienceOver() {
             ++waiting;
             continue;
         }
-        givenUp.push_back(waiting->index);
+        m_failed.push_back(Failure{waiting->index, NetAddress(), 0});
         waiting = m_waiting.erase(waiting);
     }
     ArmPatience();
-    return givenUp;
 }
 
 void RequestSender::ArmPatience() {

@@ -33,19 +33,13 @@ constexpr int kMinAnswerWindowMs = 10000;
 /// Lives on the engine's thread: nothing here waits.
 class RequestSender {
 public:
-    enum class Outcome {
-        Sent,     ///< the request left
-        NotSent,  ///< the system refused it
-        Waiting,  ///< it leaves when the server's name is resolved
-        NoAddress ///< the name cannot even be looked up now: "Couldn't determine address"
-    };
-
     /// Sends from `socket` to IPv4 servers and from `socket6` to IPv6 ones.
     RequestSender(CAsyncSocket& socket, CAsyncSocket& socket6, SystemClock& clock, Resolver& resolver,
                   SendFailures& failures);
 
-    /// A request to `server`, for server `index` of the run (-1: none).
-    Outcome Query(const std::string& server, int index);
+    /// A request to `server`, for server `index` of the run (-1: none): it leaves now, or
+    /// when the server's name is resolved, or becomes a failure (TakeFailures).
+    void Query(const std::string& server, int index);
     /// Starts run `run` of requests one `delayMs` apart: names resolved before and the
     /// requests of earlier runs are forgotten, and a request waits for its name one delay,
     /// at least kMinQueryPatienceMs.
@@ -57,11 +51,19 @@ public:
     int NamesFd() const { return m_names.WakeFd(); }
     /// Readable when a waiting request's patience is over; then call OnPatienceOver.
     int PatienceFd() const { return m_patience.Fd(); }
-    /// Sends the requests whose names came; the server indexes of those given up because
-    /// theirs did not resolve.
-    std::vector<int> OnNamesResolved();
-    /// Gives up the requests that waited too long; their server indexes.
-    std::vector<int> OnPatienceOver();
+    /// Sends the requests whose names came, and gives up those whose names did not resolve.
+    void OnNamesResolved();
+    /// Gives up the requests that waited too long.
+    void OnPatienceOver();
+
+    /// A request that did not leave: its server had no address, or the system refused it.
+    struct Failure {
+        int index;      ///< its server's index in the run; -1: none
+        NetAddress to;  ///< NotSent: where it was to go; otherwise none
+        int error;      ///< NotSent: the system's cause (errno); 0: no address
+    };
+    /// The requests that did not leave since the last call.
+    std::vector<Failure> TakeFailures() { return std::move(m_failed); }
 
     /// The run's requests that can still be answered.
     SentRequests& Sent() { return m_sent; }
@@ -76,7 +78,7 @@ private:
     /// A request stamped now, with a transmit timestamp no request held carries.
     NTPBuffer NewRequest();
     /// Sends one request to port 123 of `address` for server `index`, stamped now.
-    bool SendRequest(NetAddress address, int index);
+    void SendRequest(NetAddress address, int index);
     void ArmPatience();
 
     CAsyncSocket& m_socket;
@@ -89,5 +91,6 @@ private:
     std::chrono::milliseconds m_patienceLength{kMinQueryPatienceMs};
     SentRequests m_sent;
     RandomBits m_random;
+    std::vector<Failure> m_failed;
     DeadlineFd m_patience;
 };

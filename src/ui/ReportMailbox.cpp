@@ -4,7 +4,8 @@
 #include <utility>
 
 bool ReportMailbox::Empty() const {
-    return m_contents.lines.empty() && m_contents.received == 0 && m_contents.answers.empty();
+    return m_contents.lines.empty() && m_contents.received == 0 && m_contents.unsent == 0 &&
+           m_contents.answers.empty();
 }
 
 void ReportMailbox::PushLine(std::string line) {
@@ -34,6 +35,13 @@ bool ReportMailbox::AddCount(std::uint64_t messages) {
     std::lock_guard<std::mutex> lock(m_mutex);
     const bool wasEmpty = Empty();
     m_contents.received += messages;
+    return wasEmpty;
+}
+
+bool ReportMailbox::AddUnsent() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const bool wasEmpty = Empty();
+    ++m_contents.unsent;
     return wasEmpty;
 }
 

@@ -27,6 +27,7 @@ public:
     struct Contents {
         std::deque<std::string> lines;  ///< oldest first
         std::uint64_t received = 0;     ///< messages counted
+        std::uint64_t unsent = 0;       ///< requests the system refused to send
         std::vector<Answer> answers;
     };
 
@@ -35,6 +36,8 @@ public:
     bool AddMessage(const ReportedMessage& message);
     /// `messages` counted without lines of their own.
     bool AddCount(std::uint64_t messages);
+    /// A request the system refused to send.
+    bool AddUnsent();
 
     /// Everything left since the last Take, and empties the mailbox.
     Contents Take();

@@ -405,6 +405,39 @@ TEST(Terminal, OnlyAnswersToOurRequestsCountWhateverElseArrives) {
     }
 }
 
+TEST(Terminal, AnIPv4MappedServerIsAskedOverIPv4AndAnUnreachableOneIsNotCountedAsSent) {
+    NetworkNamespace ns(NamespaceName(), "");
+    ASSERT_TRUE(ns.Ready()) << ns.error;
+    std::unique_ptr<ShiftedNtpServer> server;
+    {
+        ScopedNamespaceEntry inside(ns);
+        ASSERT_TRUE(inside.Entered());
+        server = std::make_unique<ShiftedNtpServer>("127.0.0.2", 123, std::chrono::milliseconds(0));
+    }
+    ASSERT_TRUE(server->Running()) << server->Error();
+    // The namespace has no route but loopback's.
+    ChildProcess horalith(ns.Inside(Horalith({"-t", "-n", "2", "-d", "100", "::ffff:127.0.0.2", "192.0.2.1"})),
+                          ErrorOutput::Apart);
+    ASSERT_TRUE(horalith.WaitForExit(kRunTimeoutMs)) << horalith.Output();
+    EXPECT_EQ(horalith.exitCode, 1) << "a request that could not leave is no success";
+    // Standard error gives the cause each time it follows a send that succeeded.
+    std::string errors = ErrorsBeyondSetUpCauses(horalith.Errors());
+    const std::string cause = "horalith: cannot send a request: Network is unreachable\n";
+    EXPECT_EQ(errors.substr(0, cause.size()), cause);
+    for (std::size_t at; (at = errors.find(cause)) != std::string::npos;) errors.erase(at, cause.size());
+    EXPECT_EQ(errors, "");
+
+    const std::vector<std::string> lines = Lines(horalith.Output());
+    ASSERT_EQ(lines.size(), 3 + 2 * (1 + kReportLines) + 3) << horalith.Output();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Couldn't send a request to 192.0.2.1: Network is unreachable"), 2);
+    const std::string& mapped = lines[lines.size() - 3];
+    EXPECT_EQ(mapped.rfind("Summary (::ffff:127.0.0.2): sent 2, answers 2, unanswered 0, ", 0), 0U) << mapped;
+    EXPECT_EQ(lines[lines.size() - 2],
+              "Summary (192.0.2.1): sent 0, answers 0, unanswered 0, offset min/mean/max -/-/- s, "
+              "delay min/mean/max -/-/- s");
+    EXPECT_EQ(lines.back().rfind("Summary: sent 2, received 2, answers 2, unanswered 0, ", 0), 0U) << lines.back();
+}
+
 TEST(Terminal, FiveThousandServersAreEachAnsweredAndCounted) {
     NetworkNamespace ns(NamespaceName(), "");
     ASSERT_TRUE(ns.Ready()) << ns.error;
