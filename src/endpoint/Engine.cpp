@@ -143,7 +143,7 @@ void Engine::Take(const std::vector<ReceivedDatagram>& datagrams) {
 
 void Engine::Handle(CAsyncSocket& socket, const std::vector<ReceivedDatagram>& datagrams, const timespec& readAt,
                     std::chrono::steady_clock::time_point readAtMonotonic) {
-    if (m_own.Current() == 0) m_own.Refresh();
+    if (!m_own.Known()) m_own.Refresh();
     m_handled.clear();
     SentRequests& sent = m_requests.Sent();
     for (const ReceivedDatagram& d : datagrams) {

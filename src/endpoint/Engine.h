@@ -22,7 +22,7 @@
 #include "platform/ReplyBatch.h"
 #include "platform/WakeFd.h"
 
-/// Size of the receive buffer; a longer datagram is dropped whole.
+/// Size of the receive buffer; of a longer datagram only its length is used: it is no NTP.
 constexpr int kReceiveBufferLength = 1024;
 /// Datagrams read per wake-up at most; the rest wait for the next one.
 constexpr std::size_t kReceiveBatch = 32;

@@ -111,9 +111,6 @@ void ReportStage::DeliverMessage(const EngineEvent& event) {
     message.sender = event.from;
     message.length = event.length;
     message.header = event.header;
-    message.t1 = DecodeTimestamp(event.header.originate, event.t4);
-    message.t2 = DecodeTimestamp(event.header.receive, event.t4);
-    message.t3 = DecodeTimestamp(event.header.transmit, event.t4);
     message.t4 = event.t4;
     message.figures = ComputeOffsetAndDelay(event.header, event.t4);
     // The reference is named before the sender.

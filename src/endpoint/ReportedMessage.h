@@ -32,8 +32,7 @@ struct ReportedMessage {
     std::string senderName;     ///< host name, or the address's text
     std::string referenceName;  ///< the reference id as "Refid=" shows it
     NTPPacket header{};
-    CNTPTime t1, t2, t3;  ///< originate, receive and transmit timestamps
-    CNTPTime t4;          ///< the local clock at arrival
+    CNTPTime t4;  ///< the local clock at arrival
     OffsetAndDelay figures{};
     ReportLines lines;
     AnsweredRequest request;

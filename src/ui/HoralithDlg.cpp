@@ -80,7 +80,7 @@ BOOL CHoralithDlg::OnInitDialog() {
 
     QAction* graph = GetSystemMenu()->addAction(tr("&Graph..."));
     connect(graph, &QAction::triggered, this, [this] { OnGraph(); });
-    QAction* allAddresses = GetSystemMenu()->addAction(tr("&All addresses"));
+    QAction* allAddresses = GetSystemMenu()->addAction(tr("All a&ddresses"));
     allAddresses->setCheckable(true);
     allAddresses->setChecked(m_allAddresses);
     connect(allAddresses, &QAction::toggled, this, [this](bool checked) { m_allAddresses = checked; });

@@ -4,6 +4,7 @@
 // its figures, emptied by Clear and started over by Query. Then three servers side by
 // side: a second chronyd on 127.0.0.8 and a server of the test's own on 127.0.0.9 whose
 // clock runs 50 ms ahead, each with series and a row of figures of its own.
+#include <QSet>
 #include <QChartView>
 #include <QLabel>
 #include <QLineSeries>
@@ -87,7 +88,16 @@ private slots:
         const QSize size = d.dlg.size();
         QStringList entries;
         for (QAction* action : d.dlg.GetSystemMenu()->actions()) entries << action->text();
-        QCOMPARE(entries, (QStringList{"&Close", "&Graph...", "&All addresses", "", "&About Horalith..."}));
+        QCOMPARE(entries, (QStringList{"&Close", "&Graph...", "All a&ddresses", "", "&About Horalith..."}));
+        // Each item has a letter of its own, so pressing it picks that item.
+        QSet<QChar> letters;
+        for (const QString& entry : entries) {
+            const int at = entry.indexOf(QLatin1Char('&'));
+            if (at < 0) continue;
+            const QChar letter = entry.at(at + 1).toLower();
+            QVERIFY2(!letters.contains(letter), qPrintable(entry));
+            letters.insert(letter);
+        }
 
         QWidget* graph = OpenGraph(d);
         QVERIFY(graph != nullptr);
@@ -208,7 +218,7 @@ private slots:
         DialogDriver d;
         d.resolver.AddAddress("pool.test", kServer);
         d.resolver.AddAddress("pool.test", kSecondServer);
-        QAction* all = FindAction(d.dlg.GetSystemMenu(), "&All addresses");
+        QAction* all = FindAction(d.dlg.GetSystemMenu(), "All a&ddresses");
         QVERIFY(all != nullptr);
         QVERIFY(all->isCheckable());
         QVERIFY(!all->isChecked());
