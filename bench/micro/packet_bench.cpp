@@ -41,7 +41,7 @@ void BM_BuildReply(benchmark::State& state) {
     const CNTPTime received(3989304000U, 1288490188U);
     const CNTPTime transmitted(3989304000U, 1292785155U);
     for (auto _ : state) {
-        NTPBuffer reply = BuildReply(received, transmitted, request);
+        NTPBuffer reply = BuildReply(received, transmitted, request, kModeServer);
         benchmark::DoNotOptimize(reply);
     }
     state.SetItemsProcessed(state.iterations());

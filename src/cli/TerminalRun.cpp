@@ -61,8 +61,18 @@ public:
         Print(std::move(lines));
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_received;
-        if (m_tally.Count(message) && message.request.server >= 0)
-            m_servers.Add(static_cast<std::size_t>(message.request.server), message.figures);
+        if (m_tally.Count(message)) m_servers.Add(static_cast<std::size_t>(message.request.server), message.figures);
+    }
+
+    void NotSent(const UnsentRequest& unsent) override {
+        Print(NotSentLine(unsent.to, unsent.error));
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_unsent;
+        if (unsent.request.Answers()) {
+            const auto server = static_cast<std::size_t>(unsent.request.server);
+            if (server >= m_unsentOf.size()) m_unsentOf.resize(server + 1);
+            ++m_unsentOf[server];
+        }
     }
 
     void NotReported(const LeftOut& leftOut) override {
@@ -91,15 +101,17 @@ private:
     }
 
     /// With several servers, prints a summary line for each; whether every one answered
-    /// every request it was sent.
+    /// every request it was sent. A request the system refused counts as not sent.
     bool SummariseServers() {
         const std::vector<RunServer>& servers = m_run.Servers();
         const std::vector<bool> disagreeing = m_servers.Disagreeing(servers.size());
         bool allAnswered = true;
         for (std::size_t server = 0; server < servers.size(); ++server) {
             const RunTally& tally = m_servers.Of(server);
-            Print(ServerSummaryLine(servers[server].label, m_run.Ticks(), tally, disagreeing[server]));
-            if (tally.Unanswered(m_run.Ticks()) != 0) allAnswered = false;
+            // A request the system refused was not sent.
+            const std::size_t sent = m_run.Ticks() - (server < m_unsentOf.size() ? m_unsentOf[server] : 0);
+            Print(ServerSummaryLine(servers[server].label, sent, tally, disagreeing[server]));
+            if (tally.Unanswered(sent) != 0) allAnswered = false;
         }
         return allAnswered;
     }
@@ -118,9 +130,11 @@ private:
         m_counts.elapsedSeconds = static_cast<double>(m_elapsed.elapsed()) / kMillisecondsPerSecond;
         std::lock_guard<std::mutex> lock(m_mutex);
         m_counts.received = m_received;
-        // With one server the whole run's line alone says it all.
+        m_counts.sent -= std::min(m_unsent, m_counts.sent);
+        // With one server the whole run's line alone says it all; both count only answers.
         const bool several = m_run.Servers().size() > 1;
-        const bool allAnswered = several ? SummariseServers() : m_tally.Unanswered(m_counts.sent) == 0;
+        const bool allAnswered =
+            (several ? SummariseServers() : m_tally.Unanswered(m_counts.sent) == 0) && m_unsent == 0;
         Print(SummaryLine(m_counts, m_tally) + NotRecordedPart(m_record ? m_record->NotRecorded() : 0));
         QCoreApplication::exit(allAnswered ? 0 : 1);
     }
@@ -132,6 +146,8 @@ private:
     RunTally m_tally;           ///< guarded by m_mutex
     ServerTallies m_servers;    ///< guarded by m_mutex
     std::size_t m_received = 0; ///< guarded by m_mutex
+    std::size_t m_unsent = 0;   ///< requests the system refused; guarded by m_mutex
+    std::vector<std::size_t> m_unsentOf;  ///< the same for each server; guarded by m_mutex
     RunCounts m_counts;
     QTimer m_requestTimer;
     QTimer m_lateAnswersTimer;

@@ -71,8 +71,9 @@ bool Engine::RunOnce(int timeoutMs) {
     const int wait = leftOut && (timeoutMs < 0 || timeoutMs > kLeftOutRetryMs) ? kLeftOutRetryMs : timeoutMs;
     if (poll(fds, kCount, wait) > 0) {
         if (fds[kOrders].revents != 0) CarryOutOrders();
-        if (fds[kNames].revents != 0) ShowLines(kNoAddressLine, m_requests.OnNamesResolved());
-        if (fds[kPatience].revents != 0) ShowLines(kNoAddressLine, m_requests.OnPatienceOver());
+        if (fds[kNames].revents != 0) m_requests.OnNamesResolved();
+        if (fds[kPatience].revents != 0) m_requests.OnPatienceOver();
+        ShowFailures();
         if (fds[kSocket].revents != 0) m_socket.OnReceive(0);
         if (fds[kSocket6].revents != 0) Receive(m_socket6);
     }
@@ -89,8 +90,7 @@ void Engine::CarryOutOrders() {
     for (const Order& order : m_carrying) {
         switch (order.kind) {
             case Order::Kind::Query:
-                if (m_requests.Query(order.server, order.index) == RequestSender::Outcome::NoAddress)
-                    ShowLines(kNoAddressLine, 1);
+                m_requests.Query(order.server, order.index);
                 break;
             case Order::Kind::BeginRun:
                 m_requests.BeginRun(order.delayMs, order.run);
@@ -101,16 +101,21 @@ void Engine::CarryOutOrders() {
         }
     }
     m_carrying.clear();
+    ShowFailures();
 }
 
-void Engine::ShowLines(const char* line, int count) {
-    for (int i = 0; i < count; ++i) {
+void Engine::ShowFailures() {
+    const std::vector<RequestSender::Failure> failures = m_requests.TakeFailures();
+    for (const RequestSender::Failure& failure : failures) {
         EngineEvent event;
-        event.kind = EngineEvent::Kind::Line;
-        event.line = line;
+        event.kind = failure.error == 0 ? EngineEvent::Kind::NoAddress : EngineEvent::Kind::NotSent;
+        event.match.run = m_requests.Sent().Run();
+        event.match.server = failure.index;
+        event.from = failure.to;
+        event.error = failure.error;
         HandOn(event);
     }
-    if (count > 0) m_queue.Wake();
+    if (!failures.empty()) m_queue.Wake();
 }
 
 timespec Engine::ClockNow() {
@@ -138,16 +143,17 @@ void Engine::Take(const std::vector<ReceivedDatagram>& datagrams) {
 
 void Engine::Handle(CAsyncSocket& socket, const std::vector<ReceivedDatagram>& datagrams, const timespec& readAt,
                     std::chrono::steady_clock::time_point readAtMonotonic) {
-    if (m_own.Current() == 0) m_own.Refresh();
+    if (!m_own.Known()) m_own.Refresh();
     m_handled.clear();
+    SentRequests& sent = m_requests.Sent();
     for (const ReceivedDatagram& d : datagrams) {
-        const Handling handling = HandleMessage(d.data, d.length, m_own.IsOwn(d.from));
-        if (handling == Handling::Drop) continue;
+        const Decision decision = Decide(d.data, d.length, d.from, m_own.IsOwn(d.from), sent);
+        if (decision.action == Decision::Action::Drop) continue;
         EngineEvent& event = m_handled.emplace_back();
         event.from = d.from;
         event.length = d.length;
         event.arrival = d.stamped ? d.arrival : readAt;
-        if (handling == Handling::NotNTP) {
+        if (decision.action == Decision::Action::NotNTP) {
             event.kind = EngineEvent::Kind::NotNTP;
             continue;
         }
@@ -155,13 +161,12 @@ void Engine::Handle(CAsyncSocket& socket, const std::vector<ReceivedDatagram>& d
         event.header = ReadPacket(d.data);
         event.t4 = ClockReading(event.arrival);
         event.namesBy = readAtMonotonic + m_options.nameWait;
-        if (Mode(event.header.li_vn_mode) == kModeServer) {
-            event.run = m_requests.Run();
-            event.server = m_requests.Answered(d.from, event.header.originate);
-        }
+        // A request is answered once: a second copy of its answer answers nothing.
+        event.match = decision.match;
+        sent.Answered(decision.match);
         // The transmit time is filled in when the batch leaves.
-        if (handling == Handling::Answer)
-            m_replies.Add(BuildReply(event.t4, CNTPTime(), event.header).data(), d.from);
+        if (decision.action == Decision::Action::Reply)
+            m_replies.Add(BuildReply(event.t4, CNTPTime(), event.header, decision.replyMode).data(), d.from);
     }
     // Answer first: the replies leave before anything is handed on.
     if (!m_replies.Empty()) SendReplies(socket, ClockNow());

@@ -22,7 +22,7 @@
 #include "platform/ReplyBatch.h"
 #include "platform/WakeFd.h"
 
-/// Size of the receive buffer; a longer datagram is dropped whole.
+/// Size of the receive buffer; of a longer datagram only its length is used: it is no NTP.
 constexpr int kReceiveBufferLength = 1024;
 /// Datagrams read per wake-up at most; the rest wait for the next one.
 constexpr std::size_t kReceiveBatch = 32;
@@ -75,7 +75,8 @@ private:
     void HandOn(EngineEvent& event);
     /// Hands on the count of what was left out, once there is room for it; true then.
     bool HandOnLeftOut();
-    void ShowLines(const char* line, int count);
+    /// Hands on the requests that did not leave.
+    void ShowFailures();
     /// The clock now, as a UTC time.
     timespec ClockNow();
     void SendReplies(CAsyncSocket& socket, const timespec& now);

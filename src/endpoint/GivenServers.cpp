@@ -18,3 +18,8 @@ bool GivenServers::Given(unsigned run, int index, std::string& given) const {
     given = m_given[static_cast<std::size_t>(index)];
     return true;
 }
+
+std::size_t GivenServers::Count(unsigned run) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return run == m_run ? m_given.size() : 0;
+}

@@ -17,6 +17,8 @@ public:
     /// Server `index` of run `run` as given; false when `run` is not the current run or
     /// has no such server.
     bool Given(unsigned run, int index, std::string& given) const;
+    /// How many servers run `run` has; 0 when it is not the current run.
+    std::size_t Count(unsigned run) const;
 
 private:
     mutable std::mutex m_mutex;

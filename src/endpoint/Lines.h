@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/NetAddress.h"
+
 /// Set-up goes on without port 123 when it cannot be bound.
 constexpr const char* kPortInUseLine =
     "NTP Port already in use, using random source port for requests, won't trace Broadcasts";
@@ -19,6 +21,10 @@ constexpr const char* kPortInUseLine6 =
 constexpr const char* kNoMulticastLine6 =
     "Couldn't add membership of IPv6 multicast groups, won't trace IPv6 multicasts";
 constexpr const char* kNoAddressLine = "Couldn't determine address";
+/// kNoAddressLine for `server`, one of several of a run.
+std::string NoAddressLine(const std::string& server);
 constexpr const char* kNotNTPLine = "Non NTP data received";
+/// Said when a request to `to` could not be sent, for the system's cause `error` (errno).
+std::string NotSentLine(const NetAddress& to, int error);
 /// Said when the report catches up after leaving `count` datagrams out.
 std::string NotReportedLine(std::uint64_t count);

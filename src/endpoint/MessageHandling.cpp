@@ -6,22 +6,35 @@
 #include "endpoint/Marker.h"
 #include "ntp/NTPPacket.h"
 
-Handling HandleMessage(const unsigned char* data, int length, bool fromOwnAddress) {
+namespace {
+
+Decision Reply(int mode) { return Decision{Decision::Action::Reply, mode, {}}; }
+
+Decision Report(RequestMatch match = {}) { return Decision{Decision::Action::Report, 0, match}; }
+
+}  // namespace
+
+Decision Decide(const unsigned char* data, int length, const NetAddress& from, bool fromOwnAddress,
+                const SentRequests& sent) {
     // Any length, so the own-address test comes first.
-    if (fromOwnAddress) return Handling::Drop;
-    if (!IsNTPLength(length)) return Handling::NotNTP;
+    if (fromOwnAddress) return Decision{};
+    if (!IsNTPLength(length)) return Decision{Decision::Action::NotNTP, 0, {}};
     switch (Mode(data[0])) {
-        case kModeSymmetricActive:
         case kModeClient:
-            return Handling::Answer;
+            return Reply(kModeServer);
+        case kModeSymmetricActive:
+            return Reply(kModeSymmetricPassive);
         case kModeBroadcast:
         case kModeControl:
-            return Handling::Report;
-        case kModeServer:
-            // Bytes 28..31 are the originate fraction.
-            return std::memcmp(data + 28, kServerMarker, sizeof kServerMarker) == 0 ? Handling::Drop
-                                                                                     : Handling::Report;
+            return Report();
+        case kModeServer: {
+            NTPTimestamp originate;
+            std::memcpy(&originate, data + offsetof(NTPPacket, originate), sizeof originate);
+            // The originate fraction of our own server messages that stay unreported.
+            if (std::memcmp(&originate.fraction, kServerMarker, sizeof kServerMarker) == 0) return Decision{};
+            return Report(sent.Find(from, originate));
+        }
         default:
-            return Handling::Drop;
+            return Decision{};
     }
 }

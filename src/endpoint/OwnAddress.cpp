@@ -57,7 +57,12 @@ DWORD OwnAddress::Look(bool mayWait) {
         }
     }
     if (m_address == 0) m_address = m_name4.IsV4() ? m_name4.V4Address() : Probe(m_probe).V4Address();
-    if (!m_address6.IsV6()) m_address6 = m_name6.IsV6() ? m_name6 : Probe(m_probe6);
+    // A machine without IPv6 has no address to find: its probe is tried at most once per
+    // kOwnNameRetry, not for every batch.
+    if (!m_address6.IsV6() && (m_name6.IsV6() || now >= m_nextProbe6)) {
+        m_address6 = m_name6.IsV6() ? m_name6 : Probe(m_probe6);
+        m_nextProbe6 = now + kOwnNameRetry;
+    }
     return m_address;
 }
 

@@ -26,6 +26,8 @@ public:
 
     /// The IPv4 address as known now; 0 while unknown.
     DWORD Current() const { return m_address; }
+    /// Whether both families' addresses are known.
+    bool Known() const { return m_address != 0 && m_address6.IsV6(); }
     /// Whether `sender` is one of the machine's own addresses as known now.
     bool IsOwn(const NetAddress& sender) const;
 
@@ -52,6 +54,7 @@ private:
     std::string m_hostName;
     std::chrono::steady_clock::time_point m_waitUntil{};
     std::chrono::steady_clock::time_point m_nextTry{};
+    std::chrono::steady_clock::time_point m_nextProbe6{};  ///< the IPv6 probe's next try
     NetAddress m_name4;  ///< the host name's first IPv4 address, once it resolved
     NetAddress m_name6;  ///< and its first IPv6 address
     DWORD m_address = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "endpoint/Lines.h"
 #include "ntp/MessageValues.h"
 #include "ntp/Report.h"
 
@@ -67,9 +68,26 @@ void ReportStage::Stop() {
 
 void ReportStage::Deliver(const EngineEvent& event) {
     switch (event.kind) {
-        case EngineEvent::Kind::Line:
-            for (dInterface* sink : m_sinks) sink->ShowText(event.line);
+        case EngineEvent::Kind::NoAddress: {
+            // With several servers the line says which one.
+            std::string given;
+            const bool named = m_servers.Count(event.match.run) > 1 &&
+                               m_servers.Given(event.match.run, event.match.server, given);
+            const std::string line = named ? NoAddressLine(given) : std::string(kNoAddressLine);
+            for (dInterface* sink : m_sinks) sink->ShowText(line);
             break;
+        }
+        case EngineEvent::Kind::NotSent: {
+            UnsentRequest unsent;
+            unsent.to = event.from;
+            unsent.error = event.error;
+            if (m_servers.Given(event.match.run, event.match.server, unsent.request.given)) {
+                unsent.request.run = event.match.run;
+                unsent.request.server = event.match.server;
+            }
+            for (dInterface* sink : m_sinks) sink->NotSent(unsent);
+            break;
+        }
         case EngineEvent::Kind::NotNTP: {
             const ReportedDatagram datagram{event.arrival, event.from, event.length};
             for (dInterface* sink : m_sinks) sink->NotNTPReceived(datagram);
@@ -93,9 +111,6 @@ void ReportStage::DeliverMessage(const EngineEvent& event) {
     message.sender = event.from;
     message.length = event.length;
     message.header = event.header;
-    message.t1 = DecodeTimestamp(event.header.originate, event.t4);
-    message.t2 = DecodeTimestamp(event.header.receive, event.t4);
-    message.t3 = DecodeTimestamp(event.header.transmit, event.t4);
     message.t4 = event.t4;
     message.figures = ComputeOffsetAndDelay(event.header, event.t4);
     // The reference is named before the sender.
@@ -103,9 +118,9 @@ void ReportStage::DeliverMessage(const EngineEvent& event) {
     message.referenceName = ReferenceName(event.header, names);
     message.senderName = names.Lookup(event.from);
     // An answer to a run that has been followed by another answers none of the current one.
-    if (m_servers.Given(event.run, event.server, message.request.given)) {
-        message.request.run = event.run;
-        message.request.server = event.server;
+    if (event.match.Answers() && m_servers.Given(event.match.run, event.match.server, message.request.given)) {
+        message.request.run = event.match.run;
+        message.request.server = event.match.server;
     }
     message.lines = FormatReport(message.number, message.senderName, message.referenceName, message.header,
                                  message.t4, message.figures);

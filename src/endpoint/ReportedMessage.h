@@ -14,11 +14,13 @@
 #include "time/NTPTime.h"
 
 /// The request of a query run that a message answers: it came from the address the
-/// request went to and echoes its transmit timestamp.
+/// request went to and echoes its transmit timestamp, and no earlier message answered it.
+/// Only a message that answers a request is an answer.
 struct AnsweredRequest {
     unsigned run = 0;   ///< the run's number
     int server = -1;    ///< the index of the request's server in the run; -1: the message answers none
     std::string given;  ///< that server as the user gave it
+    bool Answers() const { return server >= 0; }
 };
 
 /// One reported NTP message, with its names and figures worked out once and its lines.
@@ -30,11 +32,17 @@ struct ReportedMessage {
     std::string senderName;     ///< host name, or the address's text
     std::string referenceName;  ///< the reference id as "Refid=" shows it
     NTPPacket header{};
-    CNTPTime t1, t2, t3;  ///< originate, receive and transmit timestamps
-    CNTPTime t4;          ///< the local clock at arrival
+    CNTPTime t4;  ///< the local clock at arrival
     OffsetAndDelay figures{};
     ReportLines lines;
     AnsweredRequest request;
+};
+
+/// A request of a run that the system refused to send: it is not counted as sent.
+struct UnsentRequest {
+    AnsweredRequest request;  ///< its run and server; `server` -1 for a request of no run
+    NetAddress to;            ///< where it was to go
+    int error = 0;            ///< the system's cause (errno)
 };
 
 /// A datagram shown as "Non NTP data received".

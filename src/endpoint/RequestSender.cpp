@@ -2,11 +2,14 @@
 #include "RequestSender.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 
+#include "endpoint/Marker.h"
 #include "ntp/NTPPacket.h"
 #include "time/NTPClock.h"
+#include "time/TimeConstants.h"
 
 namespace {
 
@@ -18,25 +21,26 @@ RequestSender::RequestSender(CAsyncSocket& socket, CAsyncSocket& socket6, System
                              SendFailures& failures)
     : m_socket(socket), m_socket6(socket6), m_clock(clock), m_failures(failures), m_names(resolver) {}
 
-RequestSender::Outcome RequestSender::Query(const std::string& server, int index) {
+void RequestSender::Query(const std::string& server, int index) {
     NetAddress address;
-    if (NetAddress::Parse(server, address)) return SendRequest(address, index) ? Outcome::Sent : Outcome::NotSent;
+    if (NetAddress::Parse(server, address)) return SendRequest(address, index);
     const auto known = m_runAddresses.find(server);
-    if (known != m_runAddresses.end()) return SendRequest(known->second, index) ? Outcome::Sent : Outcome::NotSent;
+    if (known != m_runAddresses.end()) return SendRequest(known->second, index);
 
     // Every worker busy with names that do not come: this one cannot even be asked for.
-    if (!m_names.Start(server)) return Outcome::NoAddress;
+    if (!m_names.Start(server)) {
+        m_failed.push_back(Failure{index, NetAddress(), 0});
+        return;
+    }
     m_waiting.push_back(WaitingQuery{server, index, std::chrono::steady_clock::now() + m_patienceLength});
     ArmPatience();
-    return Outcome::Waiting;
 }
 
 void RequestSender::BeginRun(UINT delayMs, unsigned run) {
     // A name is trusted for one run only; the next run asks the resolver again.
     m_runAddresses.clear();
     // A late answer to an earlier run answers none of this one's requests.
-    m_sent.Clear();
-    m_run = run;
+    m_sent.Begin(run, std::chrono::milliseconds(std::max<std::uint64_t>(2ULL * delayMs, kMinAnswerWindowMs)));
     m_patienceLength = std::chrono::milliseconds(std::max<UINT>(delayMs, kMinQueryPatienceMs));
 }
 
@@ -45,28 +49,44 @@ void RequestSender::StopRun() {
     ArmPatience();
 }
 
-bool RequestSender::SendRequest(NetAddress address, int index) {
-    address.SetPort(kNTPPort);
-    CAsyncSocket& socket = address.IsV6() ? m_socket6 : m_socket;
+NTPBuffer RequestSender::NewRequest() {
     // The clock is read just before sending, so the request's timestamp says when it
     // leaves and not how long its name took.
-    CNTPClock clock(m_clock);
-    const NTPBuffer packet = BuildClientRequest(clock.Now());
+    const CNTPTime now = CNTPClock(m_clock).Now();
+    for (;;) {
+        const NTPBuffer packet = BuildClientRequest(now, m_random.Below(kFractionPerMillisecond));
+        NTPTimestamp transmit;
+        std::memcpy(&transmit, packet.data() + offsetof(NTPPacket, transmit), sizeof transmit);
+        // Unique among the requests that can be answered, and never the marker of our own
+        // server messages.
+        if (!m_sent.Holds(transmit) && std::memcmp(&transmit.fraction, kServerMarker, sizeof kServerMarker) != 0)
+            return packet;
+    }
+}
+
+void RequestSender::SendRequest(NetAddress address, int index) {
+    // The IPv6 socket keeps to IPv6: an IPv4-mapped address goes over IPv4, whence its
+    // answers come.
+    address = address.Unmapped();
+    address.SetPort(kNTPPort);
+    CAsyncSocket& socket = address.IsV6() ? m_socket6 : m_socket;
+    const NTPBuffer packet = NewRequest();
     if (socket.SendTo(packet.data(), kNTPHeaderLength, address.Sockaddr(), address.Length()) == kNTPHeaderLength) {
         m_failures.Succeeded();
         if (index >= 0) {
             NTPTimestamp transmit;
             std::memcpy(&transmit, packet.data() + offsetof(NTPPacket, transmit), sizeof transmit);
-            m_sent.Remember(address, transmit, index);
+            m_sent.Remember(address, transmit, index, std::chrono::steady_clock::now());
         }
-        return true;
+        return;
     }
+    const int cause = errno;
     m_failures.Failed("cannot send a request", socket.m_hSocket != INVALID_SOCKET);
-    return false;
+    // Not counted as sent: the report says why.
+    m_failed.push_back(Failure{index, address, cause != 0 ? cause : EIO});
 }
 
-int RequestSender::OnNamesResolved() {
-    int failed = 0;
+void RequestSender::OnNamesResolved() {
     for (const HostLookups::Result& result : m_names.Collect()) {
         if (result.found) m_runAddresses[result.name] = result.addresses.front();
         // Requests leave in the order they were made.
@@ -79,16 +99,14 @@ int RequestSender::OnNamesResolved() {
             if (result.found)
                 SendRequest(result.addresses.front(), waiting->index);
             else
-                ++failed;
+                m_failed.push_back(Failure{waiting->index, NetAddress(), 0});
             waiting = m_waiting.erase(waiting);
         }
     }
     ArmPatience();
-    return failed;
 }
 
-int RequestSender::OnPatienceOver() {
-    int givenUp = 0;
+void RequestSender::OnPatienceOver() {
     const auto now = std::chrono::steady_clock::now();
     auto waiting = m_waiting.begin();
     while (waiting != m_waiting.end()) {
@@ -96,11 +114,10 @@ int RequestSender::OnPatienceOver() {
             ++waiting;
             continue;
         }
+        m_failed.push_back(Failure{waiting->index, NetAddress(), 0});
         waiting = m_waiting.erase(waiting);
-        ++givenUp;
     }
     ArmPatience();
-    return givenUp;
 }
 
 void RequestSender::ArmPatience() {

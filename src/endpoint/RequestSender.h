@@ -6,40 +6,40 @@
 #include <deque>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "endpoint/SendFailures.h"
 #include "endpoint/SentRequests.h"
 #include "names/HostLookups.h"
 #include "platform/AsyncSocket.h"
 #include "platform/NetAddress.h"
+#include "platform/RandomBits.h"
 #include "platform/SystemTime.h"
 #include "platform/Types.h"
 #include "platform/WakeFd.h"
 
 /// The shortest time a request waits for its server's name before the tick is given up.
 constexpr int kMinQueryPatienceMs = 1000;
+/// The shortest time a request can be answered after it left; with a longer delay, two delays.
+constexpr int kMinAnswerWindowMs = 10000;
 
 /// Sends client requests to port 123 of named servers, over IPv4 or IPv6. An address
-/// (dotted IPv4, IPv6 bare or in brackets), or a name resolved earlier in the run, is sent
+/// (IPv4, IPv6 bare or in brackets), or a name resolved earlier in the run, is sent
 /// to at once; any other name is resolved on a worker and its request leaves for the first
 /// address the resolver gives when it comes, or is given up after the run's patience.
-/// Each request made for a server of the run is remembered until an answer matches it.
+/// Each request carries random bits below the millisecond of its transmit timestamp, so
+/// no one who has not seen it can answer it, and each made for a server of the run is held
+/// in the run's table until an answer matches it or its answer window is over.
 /// Lives on the engine's thread: nothing here waits.
 class RequestSender {
 public:
-    enum class Outcome {
-        Sent,     ///< the request left
-        NotSent,  ///< the system refused it
-        Waiting,  ///< it leaves when the server's name is resolved
-        NoAddress ///< the name cannot even be looked up now: "Couldn't determine address"
-    };
-
     /// Sends from `socket` to IPv4 servers and from `socket6` to IPv6 ones.
     RequestSender(CAsyncSocket& socket, CAsyncSocket& socket6, SystemClock& clock, Resolver& resolver,
                   SendFailures& failures);
 
-    /// A request to `server`, for server `index` of the run (-1: none).
-    Outcome Query(const std::string& server, int index);
+    /// A request to `server`, for server `index` of the run (-1: none): it leaves now, or
+    /// when the server's name is resolved, or becomes a failure (TakeFailures).
+    void Query(const std::string& server, int index);
     /// Starts run `run` of requests one `delayMs` apart: names resolved before and the
     /// requests of earlier runs are forgotten, and a request waits for its name one delay,
     /// at least kMinQueryPatienceMs.
@@ -51,17 +51,22 @@ public:
     int NamesFd() const { return m_names.WakeFd(); }
     /// Readable when a waiting request's patience is over; then call OnPatienceOver.
     int PatienceFd() const { return m_patience.Fd(); }
-    /// Sends the requests whose names came; how many were given up because theirs did not
-    /// resolve.
-    int OnNamesResolved();
-    /// Gives up the requests that waited too long; how many.
-    int OnPatienceOver();
+    /// Sends the requests whose names came, and gives up those whose names did not resolve.
+    void OnNamesResolved();
+    /// Gives up the requests that waited too long.
+    void OnPatienceOver();
 
-    /// The server index of the run's request that a server-mode message from `from` with
-    /// `originate` answers; -1 when it answers none. A request is answered once.
-    int Answered(const NetAddress& from, const NTPTimestamp& originate) { return m_sent.Match(from, originate); }
-    /// The number of the current run.
-    unsigned Run() const { return m_run; }
+    /// A request that did not leave: its server had no address, or the system refused it.
+    struct Failure {
+        int index;      ///< its server's index in the run; -1: none
+        NetAddress to;  ///< NotSent: where it was to go; otherwise none
+        int error;      ///< NotSent: the system's cause (errno); 0: no address
+    };
+    /// The requests that did not leave since the last call.
+    std::vector<Failure> TakeFailures() { return std::move(m_failed); }
+
+    /// The run's requests that can still be answered.
+    SentRequests& Sent() { return m_sent; }
 
 private:
     struct WaitingQuery {
@@ -70,8 +75,10 @@ private:
         std::chrono::steady_clock::time_point giveUpAt;
     };
 
+    /// A request stamped now, with a transmit timestamp no request held carries.
+    NTPBuffer NewRequest();
     /// Sends one request to port 123 of `address` for server `index`, stamped now.
-    bool SendRequest(NetAddress address, int index);
+    void SendRequest(NetAddress address, int index);
     void ArmPatience();
 
     CAsyncSocket& m_socket;
@@ -83,6 +90,7 @@ private:
     std::unordered_map<std::string, NetAddress> m_runAddresses;  ///< names resolved in this run
     std::chrono::milliseconds m_patienceLength{kMinQueryPatienceMs};
     SentRequests m_sent;
-    unsigned m_run = 0;
+    RandomBits m_random;
+    std::vector<Failure> m_failed;
     DeadlineFd m_patience;
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SentRequests.h"
 
+#include <netinet/in.h>
+
 #include <cstring>
 
 namespace {
@@ -11,32 +13,51 @@ std::uint64_t Bits(const NTPTimestamp& timestamp) {
     return bits;
 }
 
+/// Whether an answer from `from` can come from `to`, where a request went: the same host;
+/// a link-local address given without its interface matches its replies, which carry one.
+bool Answerable(const NetAddress& to, const NetAddress& from) {
+    if (to.SameHost(from)) return true;
+    if (!to.IsV6() || !from.IsV6()) return false;
+    const auto* toV6 = reinterpret_cast<const sockaddr_in6*>(to.Sockaddr());
+    const auto* fromV6 = reinterpret_cast<const sockaddr_in6*>(from.Sockaddr());
+    return toV6->sin6_scope_id == 0 &&
+           std::memcmp(&toV6->sin6_addr, &fromV6->sin6_addr, sizeof toV6->sin6_addr) == 0;
+}
+
 }  // namespace
 
-SentRequests::SentRequests(std::size_t capacity) : m_transmits(capacity, 0), m_requests(capacity) {}
-
-void SentRequests::Remember(const NetAddress& to, const NTPTimestamp& transmit, int server) {
-    m_transmits[m_next] = Bits(transmit);
-    m_requests[m_next] = Request{to, server};
-    m_next = (m_next + 1) % m_requests.size();
-    if (m_used < m_requests.size()) ++m_used;
+void SentRequests::Begin(unsigned run, Clock::duration window) {
+    m_run = run;
+    m_window = window;
+    m_requests.clear();
+    m_order.clear();
 }
 
-int SentRequests::Match(const NetAddress& from, const NTPTimestamp& originate) {
+bool SentRequests::Holds(const NTPTimestamp& transmit) const { return m_requests.count(Bits(transmit)) != 0; }
+
+void SentRequests::Remember(const NetAddress& to, const NTPTimestamp& transmit, int server, Clock::time_point at) {
+    Expire(at);
+    const std::uint64_t bits = Bits(transmit);
+    m_requests[bits] = Request{to, server, at};
+    m_order.push_back(Sent{at, bits});
+}
+
+RequestMatch SentRequests::Find(const NetAddress& from, const NTPTimestamp& originate) const {
     const std::uint64_t bits = Bits(originate);
-    for (std::size_t i = 0; i < m_used; ++i) {
-        if (m_transmits[i] != bits) continue;
-        Request& request = m_requests[i];
-        if (request.server < 0 || !request.to.SameHost(from)) continue;
-        const int server = request.server;
-        request.server = -1;
-        return server;
-    }
-    return -1;
+    const auto found = m_requests.find(bits);
+    if (found == m_requests.end() || !Answerable(found->second.to, from)) return RequestMatch{};
+    return RequestMatch{m_run, found->second.server, bits};
 }
 
-void SentRequests::Clear() {
-    for (std::size_t i = 0; i < m_used; ++i) m_requests[i].server = -1;
-    m_next = 0;
-    m_used = 0;
+void SentRequests::Answered(const RequestMatch& match) {
+    if (match.Answers() && match.run == m_run) m_requests.erase(match.transmit);
+}
+
+void SentRequests::Expire(Clock::time_point now) {
+    while (!m_order.empty() && now - m_order.front().at > m_window) {
+        const auto held = m_requests.find(m_order.front().transmit);
+        // A later request may carry the same timestamp once this one was answered.
+        if (held != m_requests.end() && held->second.sentAt == m_order.front().at) m_requests.erase(held);
+        m_order.pop_front();
+    }
 }

@@ -19,6 +19,8 @@ public:
     virtual void NotNTPReceived(const ReportedDatagram& datagram);
     /// Datagrams left out of the report; shows how many unless overridden.
     virtual void NotReported(const LeftOut& leftOut);
+    /// A request the system refused to send; shows why unless overridden.
+    virtual void NotSent(const UnsentRequest& unsent);
 
 protected:
     ~dInterface() = default;

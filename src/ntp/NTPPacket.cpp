@@ -72,17 +72,18 @@ double DecodeShortFixed(std::uint32_t wire) { return static_cast<double>(ntohl(w
 
 double PowerOfTwo(std::int8_t exponent) { return std::ldexp(1.0, exponent); }
 
-NTPBuffer BuildClientRequest(const CNTPTime& t) {
+NTPBuffer BuildClientRequest(const CNTPTime& t, std::uint32_t belowMillisecond) {
     NTPPacket header{};
     FillCommonFields(header, kModeClient);
     header.reference = EncodeTimestamp(t);
     header.transmit = header.reference;
+    header.transmit.fraction = htonl(ntohl(header.transmit.fraction) + belowMillisecond);
     return ToBuffer(header);
 }
 
-NTPBuffer BuildReply(const CNTPTime& received, const CNTPTime& transmitted, const NTPPacket& request) {
+NTPBuffer BuildReply(const CNTPTime& received, const CNTPTime& transmitted, const NTPPacket& request, int mode) {
     NTPPacket header{};
-    FillCommonFields(header, Mode(request.li_vn_mode) == kModeClient ? kModeServer : kModeSymmetricPassive);
+    FillCommonFields(header, mode);
     header.precision = kPrecisionOfReplies;
     header.reference = EncodeTimestamp(received);
     header.receive = header.reference;

@@ -89,10 +89,11 @@ double PowerOfTwo(std::int8_t exponent);
 using NTPBuffer = std::array<unsigned char, kNTPBuildLength>;
 
 /// The client request for clock reading `t`: 0x1B, stratum 14, poll 1, "LOCL", t as
-/// reference and transmit timestamp.
-NTPBuffer BuildClientRequest(const CNTPTime& t);
+/// reference and transmit timestamp, with `belowMillisecond` (less than
+/// kFractionPerMillisecond) added to the transmit fraction: the millisecond stays the same.
+NTPBuffer BuildClientRequest(const CNTPTime& t, std::uint32_t belowMillisecond = 0);
 
-/// The reply to `request` (mode 3 gets mode 4, anything else mode 2): VN 3, stratum 14,
-/// poll 1, precision -8, "LOCL", `received` as reference and receive timestamp, the
-/// request's transmit timestamp as originate, `transmitted` as transmit timestamp.
-NTPBuffer BuildReply(const CNTPTime& received, const CNTPTime& transmitted, const NTPPacket& request);
+/// The reply of `mode` to `request`: VN 3, stratum 14, poll 1, precision -8, "LOCL",
+/// `received` as reference and receive timestamp, the request's transmit timestamp as
+/// originate, `transmitted` as transmit timestamp.
+NTPBuffer BuildReply(const CNTPTime& received, const CNTPTime& transmitted, const NTPPacket& request, int mode);

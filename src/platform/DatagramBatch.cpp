@@ -42,12 +42,11 @@ bool DatagramBatch::Receive(int fd) {
     }
     m_received.clear();
     // MSG_TRUNC makes each length the datagram's real one, so an oversized datagram is
-    // recognised instead of being taken as a shorter one.
+    // known by its length instead of being taken as a shorter one.
     const int count = recvmmsg(fd, s.headers.data(), static_cast<unsigned>(capacity), MSG_DONTWAIT | MSG_TRUNC, nullptr);
     if (count <= 0) return false;
     for (int i = 0; i < count; ++i) {
         msghdr& h = s.headers[i].msg_hdr;
-        if (s.headers[i].msg_len > m_datagramBytes || (h.msg_flags & MSG_TRUNC) != 0) continue;
         ReceivedDatagram d;
         d.data = s.payload.data() + static_cast<std::size_t>(i) * m_datagramBytes;
         d.length = static_cast<int>(s.headers[i].msg_len);

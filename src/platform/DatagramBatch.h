@@ -16,6 +16,8 @@
 /// One datagram of a batch. `data` stays valid until the next Receive.
 struct ReceivedDatagram {
     const unsigned char* data = nullptr;
+    /// Its real length; of a datagram longer than the batch's `datagramBytes`, only that
+    /// many bytes are held at `data`.
     int length = 0;
     NetAddress from;
     bool stamped = false;  ///< whether the kernel gave an arrival time
@@ -32,8 +34,9 @@ public:
     DatagramBatch& operator=(const DatagramBatch&) = delete;
 
     /// Reads the datagrams waiting on `fd` now, up to the capacity, without blocking.
-    /// Datagrams longer than `datagramBytes` are consumed and left out whole. The ones
-    /// kept, in arrival order, are in Datagrams(); false when none could be read.
+    /// Datagrams longer than `datagramBytes` are consumed with their real length and
+    /// their first bytes. They are in Datagrams() in arrival order; false when none could
+    /// be read.
     bool Receive(int fd);
     const std::vector<ReceivedDatagram>& Datagrams() const { return m_received; }
 

@@ -86,6 +86,13 @@ void NetAddress::SetPort(unsigned short port) {
     if (IsV6()) m_v6.sin6_port = htons(port);
 }
 
+NetAddress NetAddress::Unmapped() const {
+    if (!IsV6() || !IN6_IS_ADDR_V4MAPPED(&m_v6.sin6_addr)) return *this;
+    DWORD v4 = 0;
+    std::memcpy(&v4, m_v6.sin6_addr.s6_addr + 12, sizeof v4);
+    return V4(v4, Port());
+}
+
 bool NetAddress::SameHost(const NetAddress& other) const {
     if (Family() != other.Family()) return false;
     if (IsV4()) return m_v4.sin_addr.s_addr == other.m_v4.sin_addr.s_addr;

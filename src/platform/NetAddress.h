@@ -40,6 +40,10 @@ public:
     unsigned short Port() const;
     void SetPort(unsigned short port);
 
+    /// An IPv4-mapped IPv6 address as the IPv4 address it stands for, with its port; any
+    /// other address as it is.
+    NetAddress Unmapped() const;
+
     /// Whether both name one host: same family, address and scope, whatever the ports.
     bool SameHost(const NetAddress& other) const;
 

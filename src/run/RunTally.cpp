@@ -4,7 +4,7 @@
 void RunTally::Reset() { *this = RunTally(); }
 
 bool RunTally::Count(const ReportedMessage& message) {
-    if (Mode(message.header.li_vn_mode) != kModeServer) return false;
+    if (!message.request.Answers()) return false;
     Add(message.figures);
     return true;
 }

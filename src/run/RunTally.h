@@ -5,7 +5,7 @@
 #include "endpoint/ReportedMessage.h"
 #include "run/Statistics.h"
 
-/// An answer is a server-mode message reported while the run lasts.
+/// An answer is a message that answers a request of the run (AnsweredRequest).
 class RunTally {
 public:
     /// Forgets everything: a new run starts.

@@ -80,7 +80,7 @@ BOOL CHoralithDlg::OnInitDialog() {
 
     QAction* graph = GetSystemMenu()->addAction(tr("&Graph..."));
     connect(graph, &QAction::triggered, this, [this] { OnGraph(); });
-    QAction* allAddresses = GetSystemMenu()->addAction(tr("&All addresses"));
+    QAction* allAddresses = GetSystemMenu()->addAction(tr("All a&ddresses"));
     allAddresses->setCheckable(true);
     allAddresses->setChecked(m_allAddresses);
     connect(allAddresses, &QAction::toggled, this, [this](bool checked) { m_allAddresses = checked; });
@@ -196,6 +196,12 @@ void CHoralithDlg::NotReported(const LeftOut& leftOut) {
     if (lineFirst || countFirst) RefreshSoon();
 }
 
+void CHoralithDlg::NotSent(const UnsentRequest& unsent) {
+    const bool lineFirst = m_mailbox.AddLine(NotSentLine(unsent.to, unsent.error));
+    const bool countFirst = m_mailbox.AddUnsent();
+    if (lineFirst || countFirst) RefreshSoon();
+}
+
 void CHoralithDlg::RefreshSoon() {
     // An eventfd rather than a posted event: nothing is allocated per request, and requests
     // made before the dialog's thread wakes up come as one.
@@ -223,6 +229,11 @@ void CHoralithDlg::RefreshScreen() {
     }
     for (const ReportMailbox::Answer& answer : contents.answers)
         m_plot.AddAnswer(answer.run, answer.server, answer.figures);
+    if (contents.unsent != 0) {
+        // Requests the system refused were not sent.
+        m_nSent = m_nSent - static_cast<UINT>(std::min<std::uint64_t>(contents.unsent, m_nSent));
+        m_countersPending = true;
+    }
     if (contents.received != 0) {
         m_nReceived = static_cast<UINT>(m_nReceived + contents.received);
         const std::int64_t seconds = (m_monotonicClock.Milliseconds() - m_nStartTime) / 1000;

@@ -48,6 +48,7 @@ public:
     void ShowText(std::string line) override;
     void MessageReceived(const ReportedMessage& message) override;
     void NotReported(const LeftOut& leftOut) override;
+    void NotSent(const UnsentRequest& unsent) override;
 
     /// The about command (16 to 31) opens the about box; others go to the dialog.
     void OnSysCommand(UINT nID, LPARAM lParam) override;

@@ -4,7 +4,8 @@
 #include <utility>
 
 bool ReportMailbox::Empty() const {
-    return m_contents.lines.empty() && m_contents.received == 0 && m_contents.answers.empty();
+    return m_contents.lines.empty() && m_contents.received == 0 && m_contents.unsent == 0 &&
+           m_contents.answers.empty();
 }
 
 void ReportMailbox::PushLine(std::string line) {
@@ -25,7 +26,7 @@ bool ReportMailbox::AddMessage(const ReportedMessage& message) {
     const bool wasEmpty = Empty();
     for (const std::string& line : message.lines) PushLine(line);
     ++m_contents.received;
-    if (Mode(message.header.li_vn_mode) == kModeServer && m_contents.answers.size() < m_maxAnswers)
+    if (message.request.Answers() && m_contents.answers.size() < m_maxAnswers)
         m_contents.answers.push_back(Answer{message.request.run, message.request.server, message.figures});
     return wasEmpty;
 }
@@ -34,6 +35,13 @@ bool ReportMailbox::AddCount(std::uint64_t messages) {
     std::lock_guard<std::mutex> lock(m_mutex);
     const bool wasEmpty = Empty();
     m_contents.received += messages;
+    return wasEmpty;
+}
+
+bool ReportMailbox::AddUnsent() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const bool wasEmpty = Empty();
+    ++m_contents.unsent;
     return wasEmpty;
 }
 

@@ -17,7 +17,7 @@ class ReportMailbox {
 public:
     ReportMailbox(std::size_t maxLines, std::size_t maxAnswers) : m_maxLines(maxLines), m_maxAnswers(maxAnswers) {}
 
-    /// A server-mode message: its figures, and the request of a run it answers.
+    /// An answer: the request of a run it answers, and its figures.
     struct Answer {
         unsigned run = 0;
         int server = -1;
@@ -27,6 +27,7 @@ public:
     struct Contents {
         std::deque<std::string> lines;  ///< oldest first
         std::uint64_t received = 0;     ///< messages counted
+        std::uint64_t unsent = 0;       ///< requests the system refused to send
         std::vector<Answer> answers;
     };
 
@@ -35,6 +36,8 @@ public:
     bool AddMessage(const ReportedMessage& message);
     /// `messages` counted without lines of their own.
     bool AddCount(std::uint64_t messages);
+    /// A request the system refused to send.
+    bool AddUnsent();
 
     /// Everything left since the last Take, and empties the mailbox.
     Contents Take();

@@ -35,9 +35,10 @@ void RunPlot::SetServers(const std::vector<std::string>& labels) {
 }
 
 void RunPlot::AddAnswer(unsigned run, int server, const OffsetAndDelay& figures) {
-    if (!m_running) return;
+    // An answer to an earlier run is none of this one's.
+    if (!m_running || run != m_run || server < 0) return;
     m_tally.Add(figures);
-    const bool ofServer = run == m_run && server >= 0 && static_cast<std::size_t>(server) < m_servers.size();
+    const bool ofServer = static_cast<std::size_t>(server) < m_servers.size();
     // Some 49 days fit; a run that outlasts them goes on at its last moment.
     const std::int64_t elapsed = std::clamp<std::int64_t>(m_clock.Milliseconds() - m_startMs, 0,
                                                           std::numeric_limits<std::uint32_t>::max());

@@ -31,8 +31,8 @@ public:
     /// A tick sent one request to every server.
     void Ticked() { ++m_ticks; }
 
-    /// An answer with these figures came now; kept while a run lasts, and counted for
-    /// server `server` too when it answers a request of this run (`run`) to that server.
+    /// An answer to a request of run `run` to server `server` came now with these figures;
+    /// kept when it is of the current run, for the whole run and for that server.
     void AddAnswer(unsigned run, int server, const OffsetAndDelay& figures);
 
     /// Every answer of the run, oldest first.

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal mode against real peers, each test in a network namespace of its own:
 // answers from a real chronyd with their seven lines, summary and record; a server that
-// never answers; listening until a signal, with the record of what arrived; standard
-// output and a record that cannot be written, while the run and the answers go on.
+// never answers; duplicated, missing, strange and forged answers; five thousand servers;
+// listening until a signal, with the record of what arrived; standard output and a record
+// that cannot be written, while the run and the answers go on.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -27,6 +28,7 @@
 #include "endpoint/NTPSocket.h"
 #include "support/ChildProcess.h"
 #include "support/Chronyd.h"
+#include "support/EveryAddressNtpServer.h"
 #include "support/NetworkNamespace.h"
 #include "support/RecordCheck.h"
 #include "support/ShiftedNtpServer.h"
@@ -297,10 +299,10 @@ TEST(Terminal, EveryAddressOfANameBesideAServerThatCannotBeResolved) {
     EXPECT_EQ(horalith.exitCode, 1) << horalith.Output();
     EXPECT_EQ(ErrorsBeyondSetUpCauses(horalith.Errors()), "");
 
-    // Each tick: the line for the name that does not resolve, and an answer from each address.
+    // Each tick: the line naming the server that does not resolve, and an answer from each address.
     const std::vector<std::string> lines = Lines(horalith.Output());
     ASSERT_EQ(lines.size(), 3 + 2 * (1 + 2 * kReportLines) + 3 + 1) << horalith.Output();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), kNoAddressLine), 2);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), NoAddressLine("nowhere.test")), 2);
     const std::string figures = R"(, offset min/mean/max \S+ s, delay min/mean/max \S+ s)";
     const std::regex expected[] = {
         std::regex(R"(Summary \(pool\.test \(127\.0\.0\.2\)\): sent 2, answers 2, unanswered 0)" + figures),
@@ -311,6 +313,163 @@ TEST(Terminal, EveryAddressOfANameBesideAServerThatCannotBeResolved) {
     };
     for (std::size_t i = 0; i < 4; ++i)
         EXPECT_TRUE(std::regex_match(lines[lines.size() - 4 + i], expected[i])) << lines[lines.size() - 4 + i];
+}
+
+/// Whether every offset of `summary` lies within a second: no forged answer, an hour
+/// ahead, was counted.
+bool OffsetsWithinASecond(const std::string& summary) {
+    std::smatch match;
+    if (!std::regex_search(summary, match, std::regex(R"(offset min/mean/max (\S+)/(\S+)/(\S+) s)"))) return false;
+    return std::abs(std::stod(match[1].str())) < 1 && std::abs(std::stod(match[3].str())) < 1;
+}
+
+TEST(Terminal, OnlyAnswersToOurRequestsCountWhateverElseArrives) {
+    const auto threeOfFive = [](std::size_t request) { return request % 2 == 0; };
+    struct Server {
+        const char* address;
+        ServerHabits habits;
+        std::size_t answered;  ///< of 5 requests
+    };
+    struct Case {
+        const char* what;
+        std::vector<Server> servers;
+        int exitCode;
+    };
+    // Every answer goes twice; before it, three forged answers from the server's address
+    // guess the request's millisecond, and a stranger who saw the request echoes it.
+    const Case cases[] = {
+        {"one server answering all", {{"127.0.0.2", {2, {}, true, "127.0.0.9"}, 5}}, 0},
+        {"one server answering 3 of 5", {{"127.0.0.2", {2, threeOfFive, true, "127.0.0.9"}, 3}}, 1},
+        {"two servers, one answering 3 of 5",
+         {{"127.0.0.2", {2, {}, true, "127.0.0.9"}, 5}, {"127.0.0.3", {2, threeOfFive, true, "127.0.0.10"}, 3}},
+         1},
+    };
+    constexpr std::size_t kRequests = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NetworkNamespace ns(NamespaceName(), "");
+        ASSERT_TRUE(ns.Ready()) << ns.error;
+        std::vector<std::unique_ptr<ShiftedNtpServer>> servers;
+        std::vector<std::string> arguments = {"-t", "-n", std::to_string(kRequests), "-d", "100", "-r"};
+        TempDir dir;
+        const std::string record = dir.path() + "/record.jsonl";
+        arguments.push_back(record);
+        std::size_t answers = 0;
+        std::size_t received = 0;
+        {
+            ScopedNamespaceEntry inside(ns);
+            ASSERT_TRUE(inside.Entered());
+            for (const Server& server : c.servers) {
+                servers.push_back(
+                    std::make_unique<ShiftedNtpServer>(server.address, 123, std::chrono::milliseconds(0), server.habits));
+                ASSERT_TRUE(servers.back()->Running()) << servers.back()->Error();
+                arguments.push_back(server.address);
+                answers += server.answered;
+                received += 2 * server.answered + 4 * kRequests;
+            }
+        }
+        ChildProcess horalith(ns.Inside(Horalith(arguments)), ErrorOutput::Apart);
+        ASSERT_TRUE(horalith.WaitForExit(kRunTimeoutMs)) << horalith.Output();
+        EXPECT_EQ(horalith.exitCode, c.exitCode) << horalith.Output();
+        EXPECT_EQ(ErrorsBeyondSetUpCauses(horalith.Errors()), "");
+
+        const std::vector<std::string> lines = Lines(horalith.Output());
+        const std::size_t summaries = c.servers.size() > 1 ? c.servers.size() + 1 : 1;
+        ASSERT_EQ(lines.size(), 3 + received * kReportLines + summaries) << horalith.Output();
+        for (std::size_t i = 0; i + 1 < summaries; ++i) {
+            const Server& server = c.servers[i];
+            const std::string& line = lines[lines.size() - summaries + i];
+            EXPECT_EQ(line.rfind("Summary (" + std::string(server.address) + "): sent 5, answers " +
+                                     std::to_string(server.answered) + ", unanswered " +
+                                     std::to_string(kRequests - server.answered) + ", ",
+                                 0),
+                      0U)
+                << line;
+            EXPECT_TRUE(OffsetsWithinASecond(line)) << line;
+        }
+        const std::string sent = std::to_string(kRequests * c.servers.size());
+        EXPECT_EQ(lines.back().rfind("Summary: sent " + sent + ", received " + std::to_string(received) +
+                                         ", answers " + std::to_string(answers) + ", unanswered " +
+                                         std::to_string(kRequests * c.servers.size() - answers) + ", elapsed ",
+                                     0),
+                  0U)
+            << lines.back();
+        EXPECT_TRUE(OffsetsWithinASecond(lines.back())) << lines.back();
+
+        // Every message is in the record; only the answers name a server.
+        const std::vector<std::string> records = Lines(ReadFile(record));
+        ASSERT_EQ(records.size(), received);
+        std::size_t named = 0;
+        for (const std::string& line : records) {
+            const QJsonValue server = Parsed(line).value("server");
+            if (server.isNull()) continue;
+            ++named;
+            EXPECT_LT(std::abs(Parsed(line).value("offset").toDouble()), 1.0) << line;
+        }
+        EXPECT_EQ(named, answers);
+    }
+}
+
+TEST(Terminal, AnIPv4MappedServerIsAskedOverIPv4AndAnUnreachableOneIsNotCountedAsSent) {
+    NetworkNamespace ns(NamespaceName(), "");
+    ASSERT_TRUE(ns.Ready()) << ns.error;
+    std::unique_ptr<ShiftedNtpServer> server;
+    {
+        ScopedNamespaceEntry inside(ns);
+        ASSERT_TRUE(inside.Entered());
+        server = std::make_unique<ShiftedNtpServer>("127.0.0.2", 123, std::chrono::milliseconds(0));
+    }
+    ASSERT_TRUE(server->Running()) << server->Error();
+    // The namespace has no route but loopback's.
+    ChildProcess horalith(ns.Inside(Horalith({"-t", "-n", "2", "-d", "100", "::ffff:127.0.0.2", "192.0.2.1"})),
+                          ErrorOutput::Apart);
+    ASSERT_TRUE(horalith.WaitForExit(kRunTimeoutMs)) << horalith.Output();
+    EXPECT_EQ(horalith.exitCode, 1) << "a request that could not leave is no success";
+    // Standard error gives the cause each time it follows a send that succeeded.
+    std::string errors = ErrorsBeyondSetUpCauses(horalith.Errors());
+    const std::string cause = "horalith: cannot send a request: Network is unreachable\n";
+    EXPECT_EQ(errors.substr(0, cause.size()), cause);
+    for (std::size_t at; (at = errors.find(cause)) != std::string::npos;) errors.erase(at, cause.size());
+    EXPECT_EQ(errors, "");
+
+    const std::vector<std::string> lines = Lines(horalith.Output());
+    ASSERT_EQ(lines.size(), 3 + 2 * (1 + kReportLines) + 3) << horalith.Output();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Couldn't send a request to 192.0.2.1: Network is unreachable"), 2);
+    const std::string& mapped = lines[lines.size() - 3];
+    EXPECT_EQ(mapped.rfind("Summary (::ffff:127.0.0.2): sent 2, answers 2, unanswered 0, ", 0), 0U) << mapped;
+    EXPECT_EQ(lines[lines.size() - 2],
+              "Summary (192.0.2.1): sent 0, answers 0, unanswered 0, offset min/mean/max -/-/- s, "
+              "delay min/mean/max -/-/- s");
+    EXPECT_EQ(lines.back().rfind("Summary: sent 2, received 2, answers 2, unanswered 0, ", 0), 0U) << lines.back();
+}
+
+TEST(Terminal, FiveThousandServersAreEachAnsweredAndCounted) {
+    NetworkNamespace ns(NamespaceName(), "");
+    ASSERT_TRUE(ns.Ready()) << ns.error;
+    std::unique_ptr<EveryAddressNtpServer> server;
+    {
+        ScopedNamespaceEntry inside(ns);
+        ASSERT_TRUE(inside.Entered());
+        server = std::make_unique<EveryAddressNtpServer>();
+    }
+    ASSERT_TRUE(server->Running()) << server->error;
+    constexpr std::size_t kServers = 5000;
+    std::vector<std::string> arguments = {"-t", "-n", "2", "-d", "1000"};
+    for (std::size_t i = 0; i < kServers; ++i)
+        arguments.push_back("127.1." + std::to_string(i / 250) + "." + std::to_string(1 + i % 250));
+    ChildProcess horalith(ns.Inside(Horalith(arguments)), ErrorOutput::Apart);
+    ASSERT_TRUE(horalith.WaitForExit(kRunTimeoutMs * 3));
+    EXPECT_EQ(horalith.exitCode, 0);
+    EXPECT_EQ(ErrorsBeyondSetUpCauses(horalith.Errors()), "");
+
+    const std::vector<std::string> lines = Lines(horalith.Output());
+    ASSERT_EQ(lines.size(), 3 + 2 * kServers * kReportLines + kServers + 1);
+    for (std::size_t i = 0; i < kServers; ++i) {
+        const std::string& line = lines[lines.size() - 1 - kServers + i];
+        ASSERT_EQ(line.rfind("Summary (" + arguments[5 + i] + "): sent 2, answers 2, unanswered 0, ", 0), 0U) << line;
+    }
+    EXPECT_EQ(lines.back().rfind("Summary: sent 10000, received 10000, answers 10000, unanswered 0, ", 0), 0U)
+        << lines.back();
 }
 
 TEST(Terminal, ListensUntilASignalAndRecordsWhatArrived) {

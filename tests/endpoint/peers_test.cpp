@@ -160,8 +160,13 @@ TEST_F(PeersTest, QueryStampsTheRequestWhenItLeaves) {
     Datagram expected = {0x1B, 14, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'L', 'O', 'C', 'L'};
     expected.insert(expected.end(), leftAt.begin(), leftAt.end());
     expected.insert(expected.end(), 16, 0);
-    expected.insert(expected.end(), leftAt.begin(), leftAt.end());
-    EXPECT_EQ(request, expected) << "read after the name was resolved";
+    ASSERT_EQ(request.size(), 48U);
+    EXPECT_EQ(Datagram(request.begin(), request.begin() + 40), expected) << "read after the name was resolved";
+    // The transmit timestamp is the same millisecond, with random bits below it.
+    EXPECT_EQ(Datagram(request.begin() + 40, request.begin() + 44), Datagram(leftAt.begin(), leftAt.begin() + 4));
+    const std::uint32_t fraction = static_cast<std::uint32_t>(request[44]) << 24 | request[45] << 16 |
+                                   request[46] << 8 | request[47];
+    EXPECT_EQ(fraction / 4294967U, 750U);
 }
 
 TEST_F(PeersTest, QueryOfADottedAddressResolvesNothing) {

@@ -65,14 +65,15 @@ struct LengthCase {
     bool reported;
 };
 
-TEST_F(ReceiveTest, OnlyNTPLengthsAreTakenAndOversizedDatagramsVanish) {
+TEST_F(ReceiveTest, OnlyNTPLengthsAreTakenAndEveryOtherLengthIsNonNTPData) {
     const LengthCase cases[] = {
         {0, "Non NTP data received", false},    {1, "Non NTP data received", false},
         {47, "Non NTP data received", false},   {49, "Non NTP data received", false},
         {60, "Non NTP data received", false},   {1000, "Non NTP data received", false},
         {1024, "Non NTP data received", false}, {48, nullptr, true},
         {52, nullptr, true},                    {68, nullptr, true},
-        {1025, nullptr, false},                 {4000, nullptr, false},
+        {1025, "Non NTP data received", false}, {1500, "Non NTP data received", false},
+        {4000, "Non NTP data received", false},
     };
     for (const LengthCase& c : cases) {
         SCOPED_TRACE(c.length);

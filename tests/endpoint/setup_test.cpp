@@ -106,7 +106,9 @@ TEST(Setup, FailedCallsKeepTheirLinesAndTellTheirCauseOnStderr) {
          "horalith: cannot join the NTP multicast group ff05::101: No such device\n"},
         {"broadcast refused", &FailingSocketCalls::broadcastError, EACCES, {},
          "horalith: cannot enable broadcast: Permission denied\n"},
-        {"send refused", &FailingSocketCalls::sendError, ECONNREFUSED, {},
+        {"send refused", &FailingSocketCalls::sendError, ECONNREFUSED,
+         {NotSentLine(NetAddress::V4(htonl(0x7F000003)), ECONNREFUSED),
+          NotSentLine(NetAddress::V4(htonl(0x7F000003)), ECONNREFUSED)},
          "horalith: cannot send a request: Connection refused\n"},
     };
     for (const Case& c : cases) {

@@ -84,7 +84,7 @@ TEST(Reply, CarriesVersion3TheAnsweringModeAndTheEchoedTransmit) {
         {0x21, 0x1A, {0, 0, 0, 1, 0, 0, 0, 0}},                          // v4 symmetric active
     };
     for (const ReplyCase& c : cases) {
-        const NTPBuffer reply = BuildReply(received, transmitted, Request(c.requestByte0, c.transmit));
+        const NTPBuffer reply = BuildReply(received, transmitted, Request(c.requestByte0, c.transmit), c.replyByte0 & 7);
         SCOPED_TRACE(c.requestByte0);
         EXPECT_EQ(Slice(reply, 0, 16), (Bytes{c.replyByte0, 0x0E, 0x01, 0xF8, 0, 0, 0, 0, 0, 0, 0, 0, 0x4C, 0x4F,
                                               0x43, 0x4C}));

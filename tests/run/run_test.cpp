@@ -39,9 +39,10 @@ TEST(Statistics, FiguresOfTheValuesAdded) {
 
 /// A reported message of `mode` with the figures of one sent at `second`, received and
 /// answered one second later, read at T4 = 11 s: offset 0.5 s and delay 1 s when sent at
-/// 10 s, offset 0 and delay 2 s at 9 s.
-ReportedMessage Message(int mode, std::uint32_t second) {
+/// 10 s, offset 0 and delay 2 s at 9 s. It answers a request of server `server` (-1: none).
+ReportedMessage Message(int mode, std::uint32_t second, int server = -1) {
     ReportedMessage m;
+    m.request.server = server;
     m.header.li_vn_mode = static_cast<std::uint8_t>(0x18 | mode);
     m.header.originate = {htonl(second), 0};
     m.header.receive = {htonl(second + 1), 0};
@@ -51,15 +52,16 @@ ReportedMessage Message(int mode, std::uint32_t second) {
     return m;
 }
 
-TEST(RunTally, CountsServerMessagesOnly) {
+TEST(RunTally, CountsAnswersToRequestsOnly) {
     RunTally tally;
-    for (int mode : {kModeSymmetricActive, kModeSymmetricPassive, kModeClient, kModeBroadcast, kModeControl})
+    // A server-mode message that answers no request is no answer, whatever its mode says.
+    for (int mode : {kModeSymmetricActive, kModeSymmetricPassive, kModeClient, kModeServer, kModeBroadcast})
         EXPECT_FALSE(tally.Count(Message(mode, 10))) << "mode " << mode;
 
-    EXPECT_TRUE(tally.Count(Message(kModeServer, 10)));
+    EXPECT_TRUE(tally.Count(Message(kModeServer, 10, 0)));
     EXPECT_EQ(tally.Offsets().Max(), 0.5);
     EXPECT_EQ(tally.Delays().Min(), 1);
-    EXPECT_TRUE(tally.Count(Message(kModeServer, 9)));
+    EXPECT_TRUE(tally.Count(Message(kModeServer, 9, 3)));
     EXPECT_EQ(tally.Answers(), 2U);
     EXPECT_EQ(tally.Offsets().Min(), 0);
     EXPECT_EQ(tally.Delays().Max(), 2);

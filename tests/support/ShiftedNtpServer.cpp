@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -15,6 +16,9 @@ constexpr std::size_t kReferenceAt = 16;
 constexpr std::size_t kOriginateAt = 24;
 constexpr std::size_t kReceiveAt = 32;
 constexpr std::size_t kTransmitAt = 40;
+constexpr std::uint32_t kFractionPerMillisecond = 4294967;
+/// The clock of forged answers, so one taken for an answer shows.
+constexpr std::chrono::milliseconds kHourAhead{3600000};
 
 /// Writes the machine's time plus `shift` at `at` of `packet` as an NTP timestamp.
 void PutNow(Datagram& packet, std::size_t at, std::chrono::milliseconds shift) {
@@ -32,9 +36,11 @@ void PutNow(Datagram& packet, std::size_t at, std::chrono::milliseconds shift) {
 
 }  // namespace
 
-ShiftedNtpServer::ShiftedNtpServer(const std::string& address, unsigned short port, std::chrono::milliseconds shift)
-    : m_peer(address, port), m_shift(shift) {
-    if (m_peer.Bound()) m_thread = std::thread([this] { Serve(); });
+ShiftedNtpServer::ShiftedNtpServer(const std::string& address, unsigned short port, std::chrono::milliseconds shift,
+                                   ServerHabits habits)
+    : m_peer(address, port), m_shift(shift), m_habits(std::move(habits)) {
+    if (!m_habits.stranger.empty()) m_stranger = std::make_unique<UdpPeer>(m_habits.stranger);
+    if (Running()) m_thread = std::thread([this] { Serve(); });
 }
 
 ShiftedNtpServer::~ShiftedNtpServer() {
@@ -42,22 +48,47 @@ ShiftedNtpServer::~ShiftedNtpServer() {
     if (m_thread.joinable()) m_thread.join();
 }
 
+Datagram NtpAnswer(const Datagram& request, const unsigned char* originate, std::chrono::milliseconds shift) {
+    Datagram answer(kHeaderLength, 0);
+    PutNow(answer, kReceiveAt, shift);
+    answer[0] = static_cast<unsigned char>((request[0] & 0x38) | 4);  // its version, server mode
+    answer[1] = 1;  // stratum 1: the reference is a clock named "SHFT", never looked up
+    answer[2] = request[2];                                            // its poll
+    answer[3] = 0xEC;                                                  // precision 2^-20
+    answer[12] = 'S', answer[13] = 'H', answer[14] = 'F', answer[15] = 'T';
+    PutNow(answer, kReferenceAt, shift);
+    std::copy_n(originate, 8, answer.begin() + kOriginateAt);
+    PutNow(answer, kTransmitAt, shift);
+    return answer;
+}
+
 void ShiftedNtpServer::Serve() {
     Datagram request;
     NetAddress client;
+    std::size_t number = 0;
     while (!m_stopped.load()) {
         if (!m_peer.Receive(request, &client, kPollMs)) continue;
         if (request.size() < kHeaderLength || (request[0] & 7) != 3) continue;
-        Datagram answer(kHeaderLength, 0);
-        PutNow(answer, kReceiveAt, m_shift);
-        answer[0] = static_cast<unsigned char>((request[0] & 0x38) | 4);  // its version, server mode
-        answer[1] = 1;  // stratum 1: the reference is a clock named "SHFT", never looked up
-        answer[2] = request[2];                                            // its poll
-        answer[3] = 0xEC;                                                  // precision 2^-20
-        answer[12] = 'S', answer[13] = 'H', answer[14] = 'F', answer[15] = 'T';
-        PutNow(answer, kReferenceAt, m_shift);
-        std::copy_n(request.begin() + kTransmitAt, 8, answer.begin() + kOriginateAt);
-        PutNow(answer, kTransmitAt, m_shift);
-        m_peer.SendTo(answer, client.Text(), client.Port());
+        const unsigned char* transmit = request.data() + kTransmitAt;
+        if (m_habits.spoofs) {
+            // The whole millisecond of the transmit fraction, as its sender's clock read it.
+            const std::uint32_t fraction = static_cast<std::uint32_t>(transmit[4]) << 24 | transmit[5] << 16 |
+                                           transmit[6] << 8 | transmit[7];
+            const std::uint32_t millisecond = fraction / kFractionPerMillisecond;
+            for (const std::uint32_t guess : {millisecond - 1, millisecond, millisecond + 1}) {
+                unsigned char guessed[8];
+                std::copy_n(transmit, 4, guessed);
+                const std::uint32_t word = guess * kFractionPerMillisecond;
+                for (int byte = 0; byte < 4; ++byte)
+                    guessed[4 + byte] = static_cast<unsigned char>(word >> (24 - 8 * byte));
+                m_peer.SendTo(NtpAnswer(request, guessed, kHourAhead), client.Text(), client.Port());
+            }
+        }
+        if (m_stranger) m_stranger->SendTo(NtpAnswer(request, transmit, kHourAhead), client.Text(), client.Port());
+        const bool answered = !m_habits.answers || m_habits.answers(number);
+        ++number;
+        if (!answered) continue;
+        const Datagram answer = NtpAnswer(request, transmit, m_shift);
+        for (int copy = 0; copy < m_habits.copies; ++copy) m_peer.SendTo(answer, client.Text(), client.Port());
     }
 }

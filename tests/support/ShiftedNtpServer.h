@@ -5,29 +5,53 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "UdpPeer.h"
 
+/// The answer to client request `request` (48 bytes at least) of a stratum 1 server whose
+/// clock reads `shift` ahead, echoing `originate` (8 bytes).
+Datagram NtpAnswer(const Datagram& request, const unsigned char* originate, std::chrono::milliseconds shift);
+
+/// How the server misbehaves; by default it does not.
+struct ServerHabits {
+    int copies = 1;  ///< each answer goes this many times
+    /// Which requests, numbered from 0 as they come, are answered; every one when empty.
+    std::function<bool(std::size_t)> answers;
+    /// For each request, before any answer: three forged answers from the server's own
+    /// address with a clock an hour ahead, echoing the request's transmit millisecond and
+    /// the ones either side of it, as one who has not seen the request would guess them.
+    bool spoofs = false;
+    /// For each request, a server message from this address (empty: none) to the client,
+    /// echoing the request's transmit timestamp exactly: someone who saw the request.
+    std::string stranger;
+};
+
 class ShiftedNtpServer {
 public:
     /// Binds `address`:`port` in the namespace of the calling thread and answers every NTP
-    /// client request there as a stratum 1 server whose clock reads `shift` ahead, on a
-    /// thread of its own, until the object goes.
-    ShiftedNtpServer(const std::string& address, unsigned short port, std::chrono::milliseconds shift);
+    /// client request there as a stratum 1 server whose clock reads `shift` ahead, with
+    /// `habits`, on a thread of its own, until the object goes.
+    ShiftedNtpServer(const std::string& address, unsigned short port, std::chrono::milliseconds shift,
+                     ServerHabits habits = {});
     ~ShiftedNtpServer();
     ShiftedNtpServer(const ShiftedNtpServer&) = delete;
     ShiftedNtpServer& operator=(const ShiftedNtpServer&) = delete;
 
-    bool Running() const { return m_peer.Bound(); }
-    const std::string& Error() const { return m_peer.error; }
+    bool Running() const { return m_peer.Bound() && (!m_stranger || m_stranger->Bound()); }
+    const std::string& Error() const { return m_peer.Bound() && m_stranger ? m_stranger->error : m_peer.error; }
 
 private:
     void Serve();
 
     UdpPeer m_peer;
     std::chrono::milliseconds m_shift;
+    ServerHabits m_habits;
+    std::unique_ptr<UdpPeer> m_stranger;
     std::atomic<bool> m_stopped{false};
     std::thread m_thread;
 };

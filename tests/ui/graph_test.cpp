@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QSet>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
@@ -114,7 +115,16 @@ private slots:
         const QSize size = d.dlg.size();
         QStringList entries;
         for (QAction* action : d.dlg.GetSystemMenu()->actions()) entries << action->text();
-        QCOMPARE(entries, (QStringList{"&Close", "&Graph...", "&All addresses", "", "&About Horalith..."}));
+        QCOMPARE(entries, (QStringList{"&Close", "&Graph...", "All a&ddresses", "", "&About Horalith..."}));
+        // Each item has a letter of its own, so pressing it picks that item.
+        QSet<QChar> letters;
+        for (const QString& entry : entries) {
+            const int at = entry.indexOf(QLatin1Char('&'));
+            if (at < 0) continue;
+            const QChar letter = entry.at(at + 1).toLower();
+            QVERIFY2(!letters.contains(letter), qPrintable(entry));
+            letters.insert(letter);
+        }
 
         QWidget* graph = OpenGraph(d);
         QVERIFY(graph != nullptr);
@@ -259,7 +269,7 @@ private slots:
         DialogDriver d;
         d.resolver.AddAddress("pool.test", kServer);
         d.resolver.AddAddress("pool.test", kSecondServer);
-        QAction* all = FindAction(d.dlg.GetSystemMenu(), "&All addresses");
+        QAction* all = FindAction(d.dlg.GetSystemMenu(), "All a&ddresses");
         QVERIFY(all != nullptr);
         QVERIFY(all->isCheckable());
         QVERIFY(!all->isChecked());
