@@ -6,27 +6,29 @@
 #include <cstring>
 
 #include "ntp/NTPPacket.h"
+#include "platform/HostPort.h"
 #include "time/NTPClock.h"
-
-namespace {
-
-constexpr unsigned short kNTPPort = 123;
-
-}  // namespace
 
 RequestSender::RequestSender(CAsyncSocket& socket, CAsyncSocket& socket6, SystemClock& clock, Resolver& resolver,
                              SendFailures& failures)
     : m_socket(socket), m_socket6(socket6), m_clock(clock), m_failures(failures), m_names(resolver) {}
 
 RequestSender::Outcome RequestSender::Query(const std::string& server, int index) {
+    HostPort target;
+    std::string refused;
+    // A port out of range names no server; the dialog and the command line refuse it first.
+    if (!SplitHostPort(server, target, refused)) return Outcome::NoAddress;
     NetAddress address;
-    if (NetAddress::Parse(server, address)) return SendRequest(address, index) ? Outcome::Sent : Outcome::NotSent;
-    const auto known = m_runAddresses.find(server);
-    if (known != m_runAddresses.end()) return SendRequest(known->second, index) ? Outcome::Sent : Outcome::NotSent;
+    if (NetAddress::Parse(target.host, address))
+        return SendRequest(address, target.port, index) ? Outcome::Sent : Outcome::NotSent;
+    const auto known = m_runAddresses.find(target.host);
+    if (known != m_runAddresses.end())
+        return SendRequest(known->second, target.port, index) ? Outcome::Sent : Outcome::NotSent;
 
     // Every worker busy with names that do not come: this one cannot even be asked for.
-    if (!m_names.Start(server)) return Outcome::NoAddress;
-    m_waiting.push_back(WaitingQuery{server, index, std::chrono::steady_clock::now() + m_patienceLength});
+    if (!m_names.Start(target.host)) return Outcome::NoAddress;
+    m_waiting.push_back(
+        WaitingQuery{target.host, target.port, index, std::chrono::steady_clock::now() + m_patienceLength});
     ArmPatience();
     return Outcome::Waiting;
 }
@@ -45,8 +47,8 @@ void RequestSender::StopRun() {
     ArmPatience();
 }
 
-bool RequestSender::SendRequest(NetAddress address, int index) {
-    address.SetPort(kNTPPort);
+bool RequestSender::SendRequest(NetAddress address, unsigned short port, int index) {
+    address.SetPort(port);
     CAsyncSocket& socket = address.IsV6() ? m_socket6 : m_socket;
     // The clock is read just before sending, so the request's timestamp says when it
     // leaves and not how long its name took.
@@ -77,7 +79,7 @@ int RequestSender::OnNamesResolved() {
                 continue;
             }
             if (result.found)
-                SendRequest(result.addresses.front(), waiting->index);
+                SendRequest(result.addresses.front(), waiting->port, waiting->index);
             else
                 ++failed;
             waiting = m_waiting.erase(waiting);

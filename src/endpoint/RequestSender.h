@@ -19,9 +19,9 @@
 /// The shortest time a request waits for its server's name before the tick is given up.
 constexpr int kMinQueryPatienceMs = 1000;
 
-/// Sends client requests to port 123 of named servers, over IPv4 or IPv6. An address
-/// (dotted IPv4, IPv6 bare or in brackets), or a name resolved earlier in the run, is sent
-/// to at once; any other name is resolved on a worker and its request leaves for the first
+/// Sends client requests to named servers, over IPv4 or IPv6, on port 123 or the port the
+/// server text gives (SplitHostPort). An address (dotted IPv4, IPv6 bare or in brackets),
+/// or a name resolved earlier in the run, is sent to at once; any other name is resolved on a worker and its request leaves for the first
 /// address the resolver gives when it comes, or is given up after the run's patience.
 /// Each request made for a server of the run is remembered until an answer matches it.
 /// Lives on the engine's thread: nothing here waits.
@@ -65,13 +65,14 @@ public:
 
 private:
     struct WaitingQuery {
-        std::string server;
+        std::string server;  ///< the host name being resolved
+        unsigned short port;
         int index;
         std::chrono::steady_clock::time_point giveUpAt;
     };
 
-    /// Sends one request to port 123 of `address` for server `index`, stamped now.
-    bool SendRequest(NetAddress address, int index);
+    /// Sends one request to `port` of `address` for server `index`, stamped now.
+    bool SendRequest(NetAddress address, unsigned short port, int index);
     void ArmPatience();
 
     CAsyncSocket& m_socket;

@@ -27,7 +27,8 @@ int SentRequests::Match(const NetAddress& from, const NTPTimestamp& originate) {
     for (std::size_t i = 0; i < m_used; ++i) {
         if (m_transmits[i] != bits) continue;
         Request& request = m_requests[i];
-        if (request.server < 0 || !request.to.SameHost(from)) continue;
+        // Two servers may share a host on different ports.
+        if (request.server < 0 || !request.to.SameHost(from) || request.to.Port() != from.Port()) continue;
         const int server = request.server;
         request.server = -1;
         return server;

@@ -13,7 +13,7 @@
 constexpr std::size_t kRememberedRequests = 4096;
 
 /// Where each request went, the transmit timestamp it carried and the server of the run it
-/// was for. An answer matches the request whose address it came from and whose transmit
+/// was for. An answer matches the request whose address and port it came from and whose transmit
 /// timestamp it echoes as its originate timestamp; each request is matched once. Allocated
 /// once: remembering and matching never allocate. When full, the oldest request is forgotten.
 class SentRequests {
