@@ -91,8 +91,13 @@ std::string Label(std::string label) {
 
 std::string Threshold(const std::optional<double>& value) { return value ? Shortest(*value) : std::string(); }
 
+/// Whether `server`'s offset can be believed: it answered, and its last answer can be trusted.
+bool Measured(const ServerObservation& server) {
+    return server.answers != 0 && !server.unresolved && (!server.lastAnswer || Distrust(*server.lastAnswer).empty());
+}
+
 std::string Perfdata(const std::string& label, const ServerObservation& server, const CheckOptions& options) {
-    const std::string value = server.answers == 0 ? "U" : Fixed(server.offset) + "s";
+    const std::string value = Measured(server) ? Fixed(server.offset) + "s" : "U";
     return Label(label) + "=" + value + ";" + Threshold(options.warning) + ";" + Threshold(options.critical) + ";";
 }
 

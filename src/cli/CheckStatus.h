@@ -48,7 +48,8 @@ struct CheckResult {
 /// worst server (CRITICAL before WARNING before UNKNOWN before OK, then the largest
 /// absolute offset), and with several servers "STATE: sentence" for each after it. The
 /// perfdata gives each server's offset in seconds with the thresholds: "offset=..." for
-/// one server, "offset_LABEL=..." for each of several; "U" for a server without an answer.
+/// one server, "offset_LABEL=..." for each of several; "U" for a server without an answer
+/// or whose answer cannot be trusted.
 CheckResult CheckOutput(const std::vector<ServerObservation>& servers, const CheckOptions& options);
 
 /// The line of a check that cannot be made: "NTP UNKNOWN: `reason`" and a newline.

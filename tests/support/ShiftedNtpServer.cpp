@@ -32,8 +32,9 @@ void PutNow(Datagram& packet, std::size_t at, std::chrono::milliseconds shift) {
 
 }  // namespace
 
-ShiftedNtpServer::ShiftedNtpServer(const std::string& address, unsigned short port, std::chrono::milliseconds shift)
-    : m_peer(address, port), m_shift(shift) {
+ShiftedNtpServer::ShiftedNtpServer(const std::string& address, unsigned short port, std::chrono::milliseconds shift,
+                                   const ShiftedAnswer& answer)
+    : m_peer(address, port), m_shift(shift), m_answer(answer) {
     if (m_peer.Bound()) m_thread = std::thread([this] { Serve(); });
 }
 
@@ -50,11 +51,13 @@ void ShiftedNtpServer::Serve() {
         if (request.size() < kHeaderLength || (request[0] & 7) != 3) continue;
         Datagram answer(kHeaderLength, 0);
         PutNow(answer, kReceiveAt, m_shift);
-        answer[0] = static_cast<unsigned char>((request[0] & 0x38) | 4);  // its version, server mode
-        answer[1] = 1;  // stratum 1: the reference is a clock named "SHFT", never looked up
-        answer[2] = request[2];                                            // its poll
-        answer[3] = 0xEC;                                                  // precision 2^-20
-        answer[12] = 'S', answer[13] = 'H', answer[14] = 'F', answer[15] = 'T';
+        // Its version, server mode.
+        answer[0] = static_cast<unsigned char>((m_answer.leap << 6) | (request[0] & 0x38) | 4);
+        answer[1] = m_answer.stratum;
+        answer[2] = request[2];  // its poll
+        answer[3] = 0xEC;        // precision 2^-20
+        // At stratum 1 the reference is a clock, never looked up.
+        std::copy(m_answer.refid.begin(), m_answer.refid.end(), answer.begin() + 12);
         PutNow(answer, kReferenceAt, m_shift);
         std::copy_n(request.begin() + kTransmitAt, 8, answer.begin() + kOriginateAt);
         PutNow(answer, kTransmitAt, m_shift);

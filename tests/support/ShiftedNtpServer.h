@@ -3,6 +3,7 @@
 /// An NTP server of the test's own whose clock runs ahead of the machine's. Every network
 /// namespace shares the one system clock, so a server that is off has to be the test's.
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -10,12 +11,21 @@
 
 #include "UdpPeer.h"
 
+/// What the server's answers say of it besides the time.
+struct ShiftedAnswer {
+    int leap = 0;                               ///< leap indicator; 3: unsynchronised
+    unsigned char stratum = 1;
+    std::array<char, 4> refid = {'S', 'H', 'F', 'T'};  ///< at stratum 0 a kiss code
+};
+
 class ShiftedNtpServer {
 public:
     /// Binds `address`:`port` in the namespace of the calling thread and answers every NTP
-    /// client request there as a stratum 1 server whose clock reads `shift` ahead, on a
-    /// thread of its own, until the object goes.
-    ShiftedNtpServer(const std::string& address, unsigned short port, std::chrono::milliseconds shift);
+    /// client request there as a server whose clock reads `shift` ahead, by default of
+    /// stratum 1 with the clock "SHFT" as its reference, on a thread of its own, until the
+    /// object goes.
+    ShiftedNtpServer(const std::string& address, unsigned short port, std::chrono::milliseconds shift,
+                     const ShiftedAnswer& answer = ShiftedAnswer{});
     ~ShiftedNtpServer();
     ShiftedNtpServer(const ShiftedNtpServer&) = delete;
     ShiftedNtpServer& operator=(const ShiftedNtpServer&) = delete;
@@ -28,6 +38,7 @@ private:
 
     UdpPeer m_peer;
     std::chrono::milliseconds m_shift;
+    ShiftedAnswer m_answer;
     std::atomic<bool> m_stopped{false};
     std::thread m_thread;
 };
