@@ -93,6 +93,7 @@ TEST(Check, JudgesEachServerAndTheWorstDecides) {
         using std::chrono::milliseconds;
         servers.push_back(std::make_unique<ShiftedNtpServer>("127.0.0.2", kPort, milliseconds(0)));
         servers.push_back(std::make_unique<ShiftedNtpServer>("127.0.0.3", kPort, milliseconds(50)));
+        servers.push_back(std::make_unique<ShiftedNtpServer>("::1", kPort, milliseconds(0)));
         servers.push_back(
             std::make_unique<ShiftedNtpServer>("127.0.0.5", kPort, milliseconds(0), ShiftedAnswer{3, 2, {}}));
         servers.push_back(
@@ -107,6 +108,8 @@ TEST(Check, JudgesEachServerAndTheWorstDecides) {
     const CheckCase cases[] = {
         {"in time", {"-w", "0.02", "-c", "0.1", "intime.test:4123"}, 0,
          {"NTP OK: offset ~ s from intime.test:4123"}, {"offset"}, 0},
+        {"in time over IPv6", {"-w", "0.02", "-c", "0.1", "[::1]:4123"}, 0, {"NTP OK: offset ~ s from [::1]:4123"},
+         {"offset"}, 0},
         {"in time, three requests, without thresholds", {"-n", "3", "-d", "50", "127.0.0.2:4123"}, 0,
          {"NTP OK: offset ~ s from 127.0.0.2:4123"}, {"offset"}, 0},
         {"50 ms ahead, over the warning threshold", {"-w", "0.02", "-c", "0.1", "ahead.test:4123"}, 1,
