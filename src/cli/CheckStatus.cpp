@@ -143,7 +143,7 @@ CheckResult CheckOutput(const std::vector<ServerObservation>& servers, const Che
     result.state = verdicts[worst].state;
     const bool several = servers.size() > 1;
     result.output = std::string("NTP ") + StateName(result.state) + ": " + verdicts[worst].sentence;
-    if (several) result.output += " (worst of " + std::to_string(servers.size()) + " servers)";
+    if (several) result.output += ", worst of " + std::to_string(servers.size()) + " servers";
     std::string perfdata;
     for (const ServerObservation& server : servers)
         perfdata += (perfdata.empty() ? "" : " ") +

@@ -46,7 +46,8 @@ struct CheckResult {
 
 /// The check's output for `servers` (at least one): "NTP STATE: sentence|perfdata" of the
 /// worst server (CRITICAL before WARNING before UNKNOWN before OK, then the largest
-/// absolute offset), and with several servers "STATE: sentence" for each after it. The
+/// absolute offset), followed by ", worst of N servers" when there are several, and then
+/// "STATE: sentence" for each of them. The
 /// perfdata gives each server's offset in seconds with the thresholds: "offset=..." for
 /// one server, "offset_LABEL=..." for each of several; "U" for a server without an answer
 /// or whose answer cannot be trusted.
