@@ -103,13 +103,12 @@ void ReportStage::DeliverMessage(const EngineEvent& event) {
     NamesUntil names(m_cache, event.namesBy);
     message.referenceName = ReferenceName(event.header, names);
     message.senderName = names.Lookup(event.from);
-    // A server on another port than NTP's is named with it, as the user gives it.
-    if (Mode(event.header.li_vn_mode) == kModeServer)
-        message.senderName = JoinHostPort(message.senderName, event.from.Port());
     // An answer to a run that has been followed by another answers none of the current one.
     if (m_servers.Given(event.run, event.server, message.request.given)) {
         message.request.run = event.run;
         message.request.server = event.server;
+        // A server of the run on another port than NTP's is named with it, as the user gave it.
+        message.senderName = JoinHostPort(message.senderName, event.from.Port());
     }
     message.lines = FormatReport(message.number, message.senderName, message.referenceName, message.header,
                                  message.t4, message.figures);

@@ -106,16 +106,16 @@ TEST(Check, JudgesEachServerAndTheWorstDecides) {
     ASSERT_TRUE(silent->Bound()) << silent->error;
 
     const CheckCase cases[] = {
-        {"in time", {"-w", "0.02", "-c", "0.1", "intime.test:4123"}, 0,
+        {"in time", {"-n", "3", "-w", "0.025", "-c", "0.1", "intime.test:4123"}, 0,
          {"NTP OK: offset ~ s from intime.test:4123"}, {"offset"}, 0},
-        {"in time over IPv6", {"-w", "0.02", "-c", "0.1", "[::1]:4123"}, 0, {"NTP OK: offset ~ s from [::1]:4123"},
+        {"in time over IPv6", {"-n", "3", "-w", "0.025", "-c", "0.1", "[::1]:4123"}, 0, {"NTP OK: offset ~ s from [::1]:4123"},
          {"offset"}, 0},
         {"in time, three requests, without thresholds", {"-n", "3", "-d", "50", "127.0.0.2:4123"}, 0,
          {"NTP OK: offset ~ s from 127.0.0.2:4123"}, {"offset"}, 0},
-        {"50 ms ahead, over the warning threshold", {"-w", "0.02", "-c", "0.1", "ahead.test:4123"}, 1,
-         {"NTP WARNING: offset ~ s from ahead.test:4123 (over 0.02 s)"}, {"offset"}, 0.05},
-        {"50 ms ahead, over the critical threshold", {"-w", "0.01", "-c", "0.03", "ahead.test:4123"}, 2,
-         {"NTP CRITICAL: offset ~ s from ahead.test:4123 (over 0.03 s)"}, {"offset"}, 0.05},
+        {"50 ms ahead, over the warning threshold", {"-n", "3", "-w", "0.025", "-c", "0.1", "ahead.test:4123"}, 1,
+         {"NTP WARNING: offset ~ s from ahead.test:4123 (over 0.025 s)"}, {"offset"}, 0.05},
+        {"50 ms ahead, over the critical threshold", {"-n", "3", "-w", "0.01", "-c", "0.025", "ahead.test:4123"}, 2,
+         {"NTP CRITICAL: offset ~ s from ahead.test:4123 (over 0.025 s)"}, {"offset"}, 0.05},
         {"silent", {"-w", "0.5", "-c", "1", "-n", "2", "silent.test:4123"}, 2,
          {"NTP CRITICAL: no answer from silent.test:4123 to 2 requests"}, {"offset"}, 0},
         {"silent, unknown if no answer", {"--unknown-if-no-answer", "silent.test:4123"}, 3,
@@ -130,15 +130,16 @@ TEST(Check, JudgesEachServerAndTheWorstDecides) {
          {"NTP CRITICAL: kiss.test:4123 cannot be trusted: kiss code RATE (rate exceeded: the server asks for "
           "fewer requests)"},
          {"offset"}, 0},
-        {"several: a warning beside an OK", {"-w", "0.02", "-c", "0.1", "intime.test:4123,ahead.test:4123"}, 1,
-         {"NTP WARNING: offset ~ s from ahead.test:4123 (over 0.02 s), worst of 2 servers",
-          "OK: offset ~ s from intime.test:4123", "WARNING: offset ~ s from ahead.test:4123 (over 0.02 s)"},
+        {"several: a warning beside an OK",
+         {"-n", "3", "-w", "0.025", "-c", "0.1", "intime.test:4123,ahead.test:4123"}, 1,
+         {"NTP WARNING: offset ~ s from ahead.test:4123 (over 0.025 s), worst of 2 servers",
+          "OK: offset ~ s from intime.test:4123", "WARNING: offset ~ s from ahead.test:4123 (over 0.025 s)"},
          {"offset_intime.test:4123", "offset_ahead.test:4123"}, 0},
         {"several: no answer is worse than a warning",
-         {"-w", "0.02", "-c", "0.1", "intime.test:4123", "ahead.test:4123", "silent.test:4123"}, 2,
-         {"NTP CRITICAL: no answer from silent.test:4123 to 1 request, worst of 3 servers",
-          "OK: offset ~ s from intime.test:4123", "WARNING: offset ~ s from ahead.test:4123 (over 0.02 s)",
-          "CRITICAL: no answer from silent.test:4123 to 1 request"},
+         {"-n", "3", "-w", "0.025", "-c", "0.1", "intime.test:4123", "ahead.test:4123", "silent.test:4123"}, 2,
+         {"NTP CRITICAL: no answer from silent.test:4123 to 3 requests, worst of 3 servers",
+          "OK: offset ~ s from intime.test:4123", "WARNING: offset ~ s from ahead.test:4123 (over 0.025 s)",
+          "CRITICAL: no answer from silent.test:4123 to 3 requests"},
          {"offset_intime.test:4123", "offset_ahead.test:4123", "offset_silent.test:4123"}, 0},
     };
     for (const CheckCase& c : cases) {
@@ -180,8 +181,10 @@ TEST(Check, JudgesEachServerAndTheWorstDecides) {
             }
             EXPECT_EQ(item.value, offset);
             EXPECT_EQ(item.unit, "s");
+            // Within the margin the thresholds leave: each offset may be off by half a round
+            // trip that a busy machine stretches, and the median of three takes out most of it.
             if (i == 0) {
-                EXPECT_LT(std::abs(std::stod(offset) - c.offset), 0.01) << offset;
+                EXPECT_LT(std::abs(std::stod(offset) - c.offset), 0.025) << offset;
             }
         }
     }

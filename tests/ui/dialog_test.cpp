@@ -177,7 +177,7 @@ private slots:
             d.Click(IDC_QUERY);
             QCOMPARE(watcher.texts, QStringList{"\"ntp2.test:65536\": the port must be a number from 1 to 65535."});
         }
-        QCOMPARE(d.dlg.focusWidget(), d.Server()->lineEdit());
+        QCOMPARE(d.dlg.focusWidget(), static_cast<QWidget*>(d.Server()));
         QVERIFY(!d.dlg.IsTimerRunning());
         QVERIFY(d.ServerList().isEmpty());
 
