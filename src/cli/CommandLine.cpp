@@ -82,7 +82,8 @@ std::optional<QString> ReadSeconds(const QCommandLineParser& parser, const QComm
     bool ok = false;
     const double read = parser.value(option).trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(read) || read < 0)
-        return QStringLiteral("--") + option.names().last() + QStringLiteral(": Please enter a number of seconds, 0 or more.");
+        return QStringLiteral("--") + option.names().last() +
+               QStringLiteral(": Please enter a number of seconds, 0 or more.");
     value = read;
     return std::nullopt;
 }
@@ -136,8 +137,8 @@ CommandLine ParseCommandLine(const QStringList& arguments, const char* version, 
                                           "A server name stands for every address it resolves to.");
     const QCommandLineOption check("check", "No window: a monitoring check; prints one status line and exits 0 OK, "
                                             "1 WARNING, 2 CRITICAL or 3 UNKNOWN.");
-    const QCommandLineOption warning({"w", "warning"}, "With --check: WARNING when the absolute offset is over SECONDS.",
-                                     "SECONDS");
+    const QCommandLineOption warning({"w", "warning"},
+                                     "With --check: WARNING when the absolute offset is over SECONDS.", "SECONDS");
     const QCommandLineOption critical({"c", "critical"},
                                       "With --check: CRITICAL when the absolute offset is over SECONDS.", "SECONDS");
     const QCommandLineOption unknownIfNoAnswer("unknown-if-no-answer",

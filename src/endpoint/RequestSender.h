@@ -21,8 +21,9 @@ constexpr int kMinQueryPatienceMs = 1000;
 
 /// Sends client requests to named servers, over IPv4 or IPv6, on port 123 or the port the
 /// server text gives (SplitHostPort). An address (dotted IPv4, IPv6 bare or in brackets),
-/// or a name resolved earlier in the run, is sent to at once; any other name is resolved on a worker and its request leaves for the first
-/// address the resolver gives when it comes, or is given up after the run's patience.
+/// or a name resolved earlier in the run, is sent to at once; any other name is resolved on
+/// a worker and its request leaves for the first address the resolver gives when it comes,
+/// or is given up after the run's patience.
 /// Each request made for a server of the run is remembered until an answer matches it.
 /// Lives on the engine's thread: nothing here waits.
 class RequestSender {

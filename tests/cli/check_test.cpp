@@ -108,8 +108,8 @@ TEST(Check, JudgesEachServerAndTheWorstDecides) {
     const CheckCase cases[] = {
         {"in time", {"-n", "3", "-w", "0.025", "-c", "0.1", "intime.test:4123"}, 0,
          {"NTP OK: offset ~ s from intime.test:4123"}, {"offset"}, 0},
-        {"in time over IPv6", {"-n", "3", "-w", "0.025", "-c", "0.1", "[::1]:4123"}, 0, {"NTP OK: offset ~ s from [::1]:4123"},
-         {"offset"}, 0},
+        {"in time over IPv6", {"-n", "3", "-w", "0.025", "-c", "0.1", "[::1]:4123"}, 0,
+         {"NTP OK: offset ~ s from [::1]:4123"}, {"offset"}, 0},
         {"in time, three requests, without thresholds", {"-n", "3", "-d", "50", "127.0.0.2:4123"}, 0,
          {"NTP OK: offset ~ s from 127.0.0.2:4123"}, {"offset"}, 0},
         {"50 ms ahead, over the warning threshold", {"-n", "3", "-w", "0.025", "-c", "0.1", "ahead.test:4123"}, 1,
