@@ -27,6 +27,8 @@ namespace {
 
 /// The least time a check waits after its last request for late answers.
 constexpr int kLateAnswersMinimumMs = 1000;
+/// How often the check looks whether every request has been answered, once the last is out.
+constexpr int kAnsweredPollMs = 10;
 
 /// The host of a server's text, when it is a name rather than an address.
 std::optional<std::string> NameOf(const std::string& given) {
@@ -52,6 +54,8 @@ public:
         m_lateAnswersTimer.setSingleShot(true);
         m_lateAnswersTimer.setTimerType(Qt::PreciseTimer);
         m_lateAnswersTimer.callOnTimeout([this] { Finish(); });
+        m_answeredTimer.setInterval(kAnsweredPollMs);
+        m_answeredTimer.callOnTimeout([this] { FinishWhenAllAnswered(); });
     }
 
     ~CheckRun() { m_endpoint.Shutdown(); }
@@ -73,14 +77,10 @@ public:
     void MessageReceived(const ReportedMessage& message) override {
         if (message.request.server < 0 || Mode(message.header.li_vn_mode) != kModeServer) return;
         const auto server = static_cast<std::size_t>(message.request.server);
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_tallies.Add(server, message.figures);
-            if (m_lastAnswers.size() <= server) m_lastAnswers.resize(server + 1);
-            m_lastAnswers[server] = message.header;
-        }
-        // Judged on the check's own thread, where the run lives.
-        QMetaObject::invokeMethod(&m_requestTimer, [this] { FinishWhenAllAnswered(); }, Qt::QueuedConnection);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_tallies.Add(server, message.figures);
+        if (m_lastAnswers.size() <= server) m_lastAnswers.resize(server + 1);
+        m_lastAnswers[server] = message.header;
     }
 
     void NotReported(const LeftOut&) override {}
@@ -91,13 +91,16 @@ private:
         if (m_run.Remaining() != 0) return;
         m_requestTimer.stop();
         m_lateAnswersTimer.start(std::max(TimerPeriodMs(m_settings.delay), kLateAnswersMinimumMs));
+        // The answers come on the report's thread; this one looks for them, so that nothing
+        // is posted across threads per answer.
+        m_answeredTimer.start();
         FinishWhenAllAnswered();
     }
 
     /// Once the last request is out, a check whose servers have all answered all of theirs
     /// has nothing left to wait for.
     void FinishWhenAllAnswered() {
-        if (m_run.Remaining() != 0 || m_run.Servers().empty()) return;
+        if (m_run.Servers().empty()) return;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             for (std::size_t server = 0; server < m_run.Servers().size(); ++server)
@@ -118,6 +121,7 @@ private:
         m_finished = true;
         m_requestTimer.stop();
         m_lateAnswersTimer.stop();
+        m_answeredTimer.stop();
         m_run.Stop();
         m_endpoint.Shutdown();
         const std::map<std::string, bool> resolved = Resolved();
@@ -157,6 +161,7 @@ private:
     std::vector<std::optional<NTPPacket>> m_lastAnswers;  ///< guarded by m_mutex
     QTimer m_requestTimer;
     QTimer m_lateAnswersTimer;
+    QTimer m_answeredTimer;
     StopSignals m_stopSignals;
     bool m_finished = false;
     CNTPSocket m_endpoint;

@@ -148,7 +148,7 @@ TEST(Check, JudgesEachServerAndTheWorstDecides) {
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         ChildProcess horalith(ns.Inside(Horalith(arguments)), ErrorOutput::Apart);
         ASSERT_TRUE(horalith.WaitForExit(kCheckTimeoutMs)) << horalith.Output();
-        EXPECT_EQ(horalith.exitCode, c.exitCode) << horalith.Output();
+        EXPECT_EQ(horalith.exitCode, c.exitCode) << horalith.Output() << horalith.Errors();
 
         // Nothing but the check's lines on standard output.
         const std::vector<std::string> lines = Lines(horalith.Output());
