@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/CheckStatus.h"
 #include "run/RunSettings.h"
 
 /// What a command line that is run asks for.
@@ -14,6 +15,7 @@ struct CommandLineOptions {
     bool query = false;     ///< press Query once the window is up
     bool terminal = false;  ///< no window: the log's lines go to standard output
     std::optional<std::string> recordPath;  ///< where the record is appended, when one is kept
+    std::optional<CheckOptions> check;      ///< no window: a monitoring check of the servers
 };
 
 /// The exit status of a command line that is refused.
@@ -22,12 +24,13 @@ constexpr int kRefusedExitCode = 2;
 struct CommandLine {
     enum class Outcome {
         Run,     ///< run with `options`
-        Print,   ///< print `text` on standard output and end with status 0
-        Refuse,  ///< print `text` on standard error and end with kRefusedExitCode
+        Print,   ///< print `text` on standard output and end with `exitCode`
+        Refuse,  ///< print `text` on standard error and end with `exitCode`
     };
     Outcome outcome = Outcome::Run;
     CommandLineOptions options;
     std::string text;
+    int exitCode = 0;
 };
 
 /// The program's arguments, its name first.
@@ -39,5 +42,8 @@ QStringList ArgumentList(int argc, char** argv);
 /// by spaces into the one server text. Refused, in one line followed by the usage line: an
 /// unknown option, a missing value.
 /// Refused in one line, with the dialog's own message: a Repeat or Delay the dialog's
-/// boxes would not take.
+/// boxes would not take; a server whose port is not a number from 1 to 65535. Refused
+/// too: a threshold that is not a number of seconds, 0 or more, and the check's own
+/// options without --check. With --check every refusal is the check's UNKNOWN line on
+/// standard output, with the exit status of UNKNOWN (3), as monitoring systems expect.
 CommandLine ParseCommandLine(const QStringList& arguments, const char* version, const char* notice);

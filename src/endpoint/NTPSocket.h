@@ -42,8 +42,8 @@ public:
     /// starts, finds the machine's own address, and sets the engine and the report going;
     /// true when Start succeeded. Set-up lines reach the sink before Init returns.
     bool Init(dInterface* pSink) override;
-    /// Asks the engine for one client request to port 123 of `server`, a host name or a
-    /// dotted IPv4 address; it reads the clock just before sending. A name is resolved on a
+    /// Asks the engine for one client request to `server`, a host name or an address, with
+    /// a port when it is not 123 (SplitHostPort); it reads the clock just before sending. A name is resolved on a
     /// worker first; when it does not resolve, or takes longer than the run's patience,
     /// "Couldn't determine address" is shown. False when there is no socket to send from.
     bool Query(const char* server) override;

@@ -9,6 +9,7 @@
 #include "endpoint/Lines.h"
 #include "ntp/MessageValues.h"
 #include "ntp/Report.h"
+#include "platform/HostPort.h"
 
 namespace {
 
@@ -121,6 +122,8 @@ void ReportStage::DeliverMessage(const EngineEvent& event) {
     if (event.match.Answers() && m_servers.Given(event.match.run, event.match.server, message.request.given)) {
         message.request.run = event.match.run;
         message.request.server = event.match.server;
+        // A server of the run on another port than NTP's is named with it, as the user gave it.
+        message.senderName = JoinHostPort(message.senderName, event.from.Port());
     }
     message.lines = FormatReport(message.number, message.senderName, message.referenceName, message.header,
                                  message.t4, message.figures);

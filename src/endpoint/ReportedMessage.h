@@ -29,7 +29,9 @@ struct ReportedMessage {
     timespec arrival{};     ///< UTC arrival: the kernel's stamp, or the clock read before the read
     NetAddress sender;      ///< address and port it came from
     int length = 0;         ///< bytes received, 48, 52 or 68
-    std::string senderName;     ///< host name, or the address's text
+    /// Host name, or the address's text; an answer to a run's request from another port than
+    /// 123 adds ":port".
+    std::string senderName;
     std::string referenceName;  ///< the reference id as "Refid=" shows it
     NTPPacket header{};
     CNTPTime t4;  ///< the local clock at arrival

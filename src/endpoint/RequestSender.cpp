@@ -8,31 +8,34 @@
 
 #include "endpoint/Marker.h"
 #include "ntp/NTPPacket.h"
+#include "platform/HostPort.h"
 #include "time/NTPClock.h"
 #include "time/TimeConstants.h"
-
-namespace {
-
-constexpr unsigned short kNTPPort = 123;
-
-}  // namespace
 
 RequestSender::RequestSender(CAsyncSocket& socket, CAsyncSocket& socket6, SystemClock& clock, Resolver& resolver,
                              SendFailures& failures)
     : m_socket(socket), m_socket6(socket6), m_clock(clock), m_failures(failures), m_names(resolver) {}
 
 void RequestSender::Query(const std::string& server, int index) {
-    NetAddress address;
-    if (NetAddress::Parse(server, address)) return SendRequest(address, index);
-    const auto known = m_runAddresses.find(server);
-    if (known != m_runAddresses.end()) return SendRequest(known->second, index);
-
-    // Every worker busy with names that do not come: this one cannot even be asked for.
-    if (!m_names.Start(server)) {
+    HostPort target;
+    std::string refused;
+    // A port out of range names no server; the dialog and the command line refuse it first.
+    if (!SplitHostPort(server, target, refused)) {
         m_failed.push_back(Failure{index, NetAddress(), 0});
         return;
     }
-    m_waiting.push_back(WaitingQuery{server, index, std::chrono::steady_clock::now() + m_patienceLength});
+    NetAddress address;
+    if (NetAddress::Parse(target.host, address)) return SendRequest(address, target.port, index);
+    const auto known = m_runAddresses.find(target.host);
+    if (known != m_runAddresses.end()) return SendRequest(known->second, target.port, index);
+
+    // Every worker busy with names that do not come: this one cannot even be asked for.
+    if (!m_names.Start(target.host)) {
+        m_failed.push_back(Failure{index, NetAddress(), 0});
+        return;
+    }
+    m_waiting.push_back(
+        WaitingQuery{target.host, target.port, index, std::chrono::steady_clock::now() + m_patienceLength});
     ArmPatience();
 }
 
@@ -64,11 +67,11 @@ NTPBuffer RequestSender::NewRequest() {
     }
 }
 
-void RequestSender::SendRequest(NetAddress address, int index) {
+void RequestSender::SendRequest(NetAddress address, unsigned short port, int index) {
     // The IPv6 socket keeps to IPv6: an IPv4-mapped address goes over IPv4, whence its
     // answers come.
     address = address.Unmapped();
-    address.SetPort(kNTPPort);
+    address.SetPort(port);
     CAsyncSocket& socket = address.IsV6() ? m_socket6 : m_socket;
     const NTPBuffer packet = NewRequest();
     if (socket.SendTo(packet.data(), kNTPHeaderLength, address.Sockaddr(), address.Length()) == kNTPHeaderLength) {
@@ -97,7 +100,7 @@ void RequestSender::OnNamesResolved() {
                 continue;
             }
             if (result.found)
-                SendRequest(result.addresses.front(), waiting->index);
+                SendRequest(result.addresses.front(), waiting->port, waiting->index);
             else
                 m_failed.push_back(Failure{waiting->index, NetAddress(), 0});
             waiting = m_waiting.erase(waiting);

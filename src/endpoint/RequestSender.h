@@ -23,10 +23,11 @@ constexpr int kMinQueryPatienceMs = 1000;
 /// The shortest time a request can be answered after it left; with a longer delay, two delays.
 constexpr int kMinAnswerWindowMs = 10000;
 
-/// Sends client requests to port 123 of named servers, over IPv4 or IPv6. An address
-/// (IPv4, IPv6 bare or in brackets), or a name resolved earlier in the run, is sent
-/// to at once; any other name is resolved on a worker and its request leaves for the first
-/// address the resolver gives when it comes, or is given up after the run's patience.
+/// Sends client requests to named servers, over IPv4 or IPv6, on port 123 or the port the
+/// server text gives (SplitHostPort). An address (IPv4, IPv6 bare or in brackets), or a name
+/// resolved earlier in the run, is sent to at once; any other name is resolved on a worker
+/// and its request leaves for the first address the resolver gives when it comes, or is
+/// given up after the run's patience.
 /// Each request carries random bits below the millisecond of its transmit timestamp, so
 /// no one who has not seen it can answer it, and each made for a server of the run is held
 /// in the run's table until an answer matches it or its answer window is over.
@@ -70,15 +71,16 @@ public:
 
 private:
     struct WaitingQuery {
-        std::string server;
+        std::string server;  ///< the host name being resolved
+        unsigned short port;
         int index;
         std::chrono::steady_clock::time_point giveUpAt;
     };
 
     /// A request stamped now, with a transmit timestamp no request held carries.
     NTPBuffer NewRequest();
-    /// Sends one request to port 123 of `address` for server `index`, stamped now.
-    void SendRequest(NetAddress address, int index);
+    /// Sends one request to `port` of `address` for server `index`, stamped now.
+    void SendRequest(NetAddress address, unsigned short port, int index);
     void ArmPatience();
 
     CAsyncSocket& m_socket;

@@ -13,9 +13,11 @@ std::uint64_t Bits(const NTPTimestamp& timestamp) {
     return bits;
 }
 
-/// Whether an answer from `from` can come from `to`, where a request went: the same host;
-/// a link-local address given without its interface matches its replies, which carry one.
+/// Whether an answer from `from` can come from `to`, where a request went: the same host and
+/// port (two servers may share a host on different ports); a link-local address given without
+/// its interface matches its replies, which carry one.
 bool Answerable(const NetAddress& to, const NetAddress& from) {
+    if (to.Port() != from.Port()) return false;
     if (to.SameHost(from)) return true;
     if (!to.IsV6() || !from.IsV6()) return false;
     const auto* toV6 = reinterpret_cast<const sockaddr_in6*>(to.Sockaddr());

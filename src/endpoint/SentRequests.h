@@ -20,7 +20,7 @@ struct RequestMatch {
 
 /// Where each request of a run went, the transmit timestamp it carried and the server of the
 /// run it was for, keyed by that timestamp: no two requests held carry the same one. An
-/// answer matches the request whose address it came from and whose transmit timestamp it
+/// answer matches the request whose address and port it came from and whose transmit timestamp it
 /// echoes as its originate timestamp; each request is answered once. A request can be
 /// answered until the run ends or its answer window is over; the table holds every such
 /// request, however many servers the run has.

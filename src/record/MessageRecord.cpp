@@ -8,6 +8,7 @@
 
 #include "ntp/MessageValues.h"
 #include "platform/AddressText.h"
+#include "platform/HostPort.h"
 #include "record/JsonObject.h"
 #include "record/UtcText.h"
 #include "time/TimeConstants.h"
@@ -89,6 +90,7 @@ std::string NtpRecord(const ReportedMessage& message) {
     } else {
         JsonObject server;
         server.String("given", message.request.given).String("address", message.sender.Text());
+        if (NamesPort(message.sender.Port())) server.Integer("port", message.sender.Port());
         record.Object("server", server);
     }
     return record.Text();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/HostPort.h"
 #include "run/ServerItems.h"
 
 void QueryRun::Start(const std::string& text, bool allAddresses, UINT repeat, UINT delayMs) {
@@ -16,9 +17,15 @@ void QueryRun::Start(const std::string& text, bool allAddresses, UINT repeat, UI
     m_number = m_endpoint.BeginRun(delayMs);
     if (allAddresses) {
         for (const std::string& item : m_items) {
+            HostPort server;
+            std::string refused;
             NetAddress literal;
-            // A name no worker is free for now stays one server.
-            if (!NetAddress::Parse(item, literal) && m_lookups.Start(item)) m_awaited.push_back(item);
+            // A name no worker is free for now stays one server; a name given with several
+            // ports is looked up once.
+            if (SplitHostPort(item, server, refused) && !NetAddress::Parse(server.host, literal) &&
+                std::find(m_awaited.begin(), m_awaited.end(), server.host) == m_awaited.end() &&
+                m_lookups.Start(server.host))
+                m_awaited.push_back(server.host);
         }
     }
     m_giveUpAt = std::chrono::steady_clock::now() +

@@ -15,8 +15,8 @@ struct RunServer {
     std::string label;  ///< how the run names it: the item, or "item (address)"
 };
 
-/// The servers `items` stand for: each item one server, except an item `addresses` has
-/// addresses for, which stands for one server per address, in the resolver's order, each
-/// address once.
+/// The servers `items` stand for: each item one server, except an item whose host
+/// `addresses` has addresses for, which stands for one server per address, in the
+/// resolver's order, each address once, asked on the item's port.
 std::vector<RunServer> ServersOf(const std::vector<std::string>& items,
                                  const std::map<std::string, std::vector<NetAddress>>& addresses);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/HostPort.h"
+
 std::vector<std::string> ServerItems(const std::string& text) {
     std::vector<std::string> items;
     std::size_t start = 0;
@@ -15,4 +17,13 @@ std::vector<std::string> ServerItems(const std::string& text) {
         start = end + 1;
     }
     return items;
+}
+
+std::optional<std::string> ServerTextError(const std::string& text) {
+    for (const std::string& item : ServerItems(text)) {
+        HostPort server;
+        std::string error;
+        if (!SplitHostPort(item, server, error)) return error;
+    }
+    return std::nullopt;
 }

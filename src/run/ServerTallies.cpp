@@ -14,6 +14,10 @@ const RunTally& ServerTallies::Of(std::size_t server) const {
     return server < m_servers.size() ? m_servers[server].tally : kNone;
 }
 
+double ServerTallies::MedianOffset(std::size_t server) const {
+    return server < m_servers.size() ? m_servers[server].offsets.Median() : 0;
+}
+
 std::vector<bool> ServerTallies::Disagreeing(std::size_t servers) const {
     std::vector<double> medians;
     std::vector<std::size_t> answered;

@@ -17,6 +17,8 @@ public:
     void Add(std::size_t server, const OffsetAndDelay& figures);
     /// Server `server`'s answers and their figures.
     const RunTally& Of(std::size_t server) const;
+    /// The median of server `server`'s offsets (Median); 0 while it has none.
+    double MedianOffset(std::size_t server) const;
     /// For each of servers 0 to `servers` - 1: whether its median offset disagrees with
     /// those of the others that answered (Disagreeing). One without answers never does.
     std::vector<bool> Disagreeing(std::size_t servers) const;

@@ -6,9 +6,11 @@
 #include <climits>
 
 #include "endpoint/Lines.h"
+#include "run/ServerItems.h"
 #include "ui/AboutDlg.h"
 #include "ui/DataExchange.h"
 #include "ui/GraphWindow.h"
+#include "ui/MessageBox.h"
 #include "ui/Resource.h"
 #include "ui/Resources.h"
 #include "ui/Templates.h"
@@ -131,6 +133,12 @@ void CHoralithDlg::OnQuery() {
     // rejected value would not be what the user asked for.
     if (!UpdateData(TRUE)) return;
     m_strServer = m_ServerCombo.GetWindowText();
+    // A port no server can have: said at once, and the box is focused to mend it.
+    if (const auto refused = ServerTextError(m_strServer)) {
+        AfxMessageBox(*refused);
+        GetDlgItem(IDC_SERVER)->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     if (m_ServerCombo.FindStringExact(m_strServer) == CB_ERR) m_ServerCombo.AddString(m_strServer);
     m_nStartTime = m_monotonicClock.Milliseconds();
     m_run.Start(m_strServer, m_allAddresses, m_nRepeat, m_nDelay);

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "cli/CheckRun.h"
 #include "cli/CommandLine.h"
 #include "cli/TerminalOutput.h"
 #include "cli/TerminalRun.h"
@@ -65,16 +66,18 @@ int main(int argc, char* argv[]) {
     HoldStandardDescriptors();
     const CommandLine command = ParseCommandLine(ArgumentList(argc, argv), kProductVersion, kVersionNotice);
     switch (command.outcome) {
-        case CommandLine::Outcome::Print:
-            return PrintOrSayWhyNot(command.text);
+        case CommandLine::Outcome::Print: {
+            const int notWritten = PrintOrSayWhyNot(command.text);
+            return notWritten != 0 ? notWritten : command.exitCode;
+        }
         case CommandLine::Outcome::Refuse:
             std::fputs(command.text.c_str(), stderr);
-            return kRefusedExitCode;
+            return command.exitCode;
         case CommandLine::Outcome::Run:
             break;
     }
     const CommandLineOptions& options = command.options;
-    if (!options.terminal && !HaveDisplay()) {
+    if (!options.terminal && !options.check && !HaveDisplay()) {
         std::fprintf(stderr, "horalith: no display to open its window on; without one run: xvfb-run -a %s\n",
                      argv[0]);
         return 1;
@@ -86,10 +89,19 @@ int main(int argc, char* argv[]) {
     if (options.recordPath) {
         std::string error;
         record = Recorder::Open(*options.recordPath, error);
+        if (!record && options.check) {
+            std::fputs(UnknownLine(error).c_str(), stdout);
+            return static_cast<int>(CheckState::Unknown);
+        }
         if (!record) {
             std::fprintf(stderr, "horalith: %s\n", error.c_str());
             return kRefusedExitCode;
         }
+    }
+    if (options.check) {
+        QCoreApplication app(argc, argv);
+        KeepDecimalPoint();
+        return RunCheck(options.run, *options.check, record.get());
     }
     if (options.terminal) {
         QCoreApplication app(argc, argv);

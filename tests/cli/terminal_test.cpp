@@ -172,6 +172,52 @@ TEST(Terminal, ReportsEveryAnswerOfARunOverEitherFamilyAndRecordsIt) {
     }
 }
 
+TEST(Terminal, AChronydOnAnotherPortIsAskedThereAndNamedWithIt) {
+    NetworkNamespace ns(NamespaceName(), "127.0.0.2 ntp.test\n");
+    ASSERT_TRUE(ns.Ready()) << ns.error;
+    ChronydServer chronyd("127.0.0.2", 11123, &ns);
+    ASSERT_TRUE(chronyd.Running()) << chronyd.error;
+    TempDir dir;
+    const std::string record = dir.path() + "/record.jsonl";
+
+    // The same host on a port where nothing listens gets none of the answers.
+    ChildProcess horalith(
+        ns.Inside(Horalith({"-t", "-n", "2", "-d", "100", "-r", record, "ntp.test:11123", "127.0.0.2:11124"})),
+        ErrorOutput::Apart);
+    ASSERT_TRUE(horalith.WaitForExit(kRunTimeoutMs)) << horalith.Output();
+    EXPECT_EQ(horalith.exitCode, 1) << horalith.Output();
+    EXPECT_EQ(ErrorsBeyondSetUpCauses(horalith.Errors()), "");
+
+    // Port 123 is free in the namespace: the missing multicast routes give the only set-up lines.
+    const std::vector<std::string> lines = Lines(horalith.Output());
+    ASSERT_EQ(lines.size(), 2 + 2 * kReportLines + 3) << horalith.Output();
+    const std::vector<std::string> records = Lines(ReadFile(record));
+    ASSERT_EQ(records.size(), 2U);
+    for (std::size_t answer = 0; answer < 2; ++answer) {
+        const std::vector<std::string> report = Report(lines, 2 + answer * kReportLines);
+        const std::string number = "Msg " + std::to_string(answer) + " ";
+        const bool byName = report[0].rfind(number + "ntp.test:11123 Mode: 4(server) ", 0) == 0;
+        const bool byAddress = report[0].rfind(number + "127.0.0.2:11123 Mode: 4(server) ", 0) == 0;
+        EXPECT_TRUE(byName || byAddress) << report[0];
+        EXPECT_EQ(RecordDisagreement(records[answer], report), "");
+        const QJsonObject server = Parsed(records[answer]).value("server").toObject();
+        EXPECT_EQ(server.value("given").toString(), "ntp.test:11123");
+        EXPECT_EQ(server.value("address").toString(), "127.0.0.2");
+        EXPECT_EQ(server.value("port").toInt(), 11123);
+    }
+    EXPECT_EQ(lines[lines.size() - 3].rfind("Summary (ntp.test:11123): sent 2, answers 2, unanswered 0, ", 0), 0U)
+        << lines[lines.size() - 3];
+    EXPECT_EQ(lines[lines.size() - 2].rfind("Summary (127.0.0.2:11124): sent 2, answers 0, unanswered 2, ", 0), 0U)
+        << lines[lines.size() - 2];
+
+    // A port no server can have is refused before anything is sent.
+    ChildProcess refused(ns.Inside(Horalith({"-t", "ntp.test:65536"})), ErrorOutput::Apart);
+    ASSERT_TRUE(refused.WaitForExit(kRunTimeoutMs));
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.Errors(), "horalith: \"ntp.test:65536\": the port must be a number from 1 to 65535.\n");
+    EXPECT_EQ(refused.Output(), "");
+}
+
 TEST(Terminal, ASilentServerEndsTheRunWithStatusOne) {
     NetworkNamespace ns(NamespaceName(), "");
     ASSERT_TRUE(ns.Ready()) << ns.error;
@@ -338,10 +384,10 @@ TEST(Terminal, OnlyAnswersToOurRequestsCountWhateverElseArrives) {
     // Every answer goes twice; before it, three forged answers from the server's address
     // guess the request's millisecond, and a stranger who saw the request echoes it.
     const Case cases[] = {
-        {"one server answering all", {{"127.0.0.2", {2, {}, true, "127.0.0.9"}, 5}}, 0},
-        {"one server answering 3 of 5", {{"127.0.0.2", {2, threeOfFive, true, "127.0.0.9"}, 3}}, 1},
+        {"one server answering all", {{"127.0.0.2", {2, {}, true, "127.0.0.9", {}}, 5}}, 0},
+        {"one server answering 3 of 5", {{"127.0.0.2", {2, threeOfFive, true, "127.0.0.9", {}}, 3}}, 1},
         {"two servers, one answering 3 of 5",
-         {{"127.0.0.2", {2, {}, true, "127.0.0.9"}, 5}, {"127.0.0.3", {2, threeOfFive, true, "127.0.0.10"}, 3}},
+         {{"127.0.0.2", {2, {}, true, "127.0.0.9", {}}, 5}, {"127.0.0.3", {2, threeOfFive, true, "127.0.0.10", {}}, 3}},
          1},
     };
     constexpr std::size_t kRequests = 5;

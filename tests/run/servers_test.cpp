@@ -12,6 +12,7 @@
 #include "run/Agreement.h"
 #include "run/QueryRun.h"
 #include "run/RunningMedian.h"
+#include "run/ServerItems.h"
 #include "run/ServerTallies.h"
 #include "support/FakeResolver.h"
 
@@ -72,6 +73,15 @@ TEST_F(RunServersTest, AServerBoxTextStandsForItsServers) {
          {"pool.test (127.0.0.21)", "pool.test (127.0.0.22)", "pool.test (::1)"}},
         {"all addresses keeps literals and names without any whole", "127.0.0.1 nowhere.test,pool.test", true,
          {"127.0.0.1", "nowhere.test", "pool.test (127.0.0.21)", "pool.test (127.0.0.22)", "pool.test (::1)"}},
+        {"names, IPv4 and IPv6 in brackets with ports, a bare IPv6 address without",
+         "ntp1.test:1123 127.0.0.1:4123,[::1]:5123 2001:db8::7", false,
+         {"ntp1.test:1123", "127.0.0.1:4123", "[::1]:5123", "2001:db8::7"}},
+        {"one host on two ports is two servers", "127.0.0.1:4123 127.0.0.1:4124", false,
+         {"127.0.0.1:4123", "127.0.0.1:4124"}},
+        {"every address of a name, on its port", "pool.test:1123", true,
+         {"pool.test:1123 (127.0.0.21)", "pool.test:1123 (127.0.0.22)", "pool.test:1123 (::1)"}},
+        {"a name on two ports, all of its addresses", "ntp1.test:1123 ntp1.test", true,
+         {"ntp1.test:1123 (127.0.0.31)", "ntp1.test (127.0.0.31)"}},
     };
     for (const ServerBoxCase& c : cases) {
         QueryRun run(endpoint);
@@ -96,6 +106,32 @@ TEST_F(RunServersTest, EachAddressOfANameIsAskedAsALiteralAndNamedAfterTheName) 
     EXPECT_EQ(run.Tick(), std::optional<std::size_t>(4));
     EXPECT_EQ(run.Tick(), std::nullopt);
     EXPECT_EQ(run.Ticks(), 3U);
+}
+
+TEST_F(RunServersTest, EachAddressOfANameWithAPortIsAskedOnThatPort) {
+    QueryRun run(endpoint);
+    run.Start("pool.test:1123", true, 1, 0);
+    ASSERT_EQ(FixedLabels(run).size(), 3U);
+    EXPECT_EQ(run.Servers()[0].query, "127.0.0.21:1123");
+    EXPECT_EQ(run.Servers()[2].query, "[::1]:1123");
+    EXPECT_EQ(run.Servers()[2].given, "pool.test:1123");
+}
+
+struct ServerTextCase {
+    const char* text;
+    std::optional<std::string> error;
+};
+
+TEST(ServerItems, AServerTextIsRefusedForItsFirstBadPort) {
+    const ServerTextCase cases[] = {
+        {"", std::nullopt},
+        {"ntp1.test:1 127.0.0.1:65535,[::1]:2 2001:db8::1", std::nullopt},
+        {"ntp1.test ntp2.test:0,ntp3.test:65536",
+         std::string("\"ntp2.test:0\": the port must be a number from 1 to 65535.")},
+        {"[::1]:x", std::string("\"[::1]:x\": the port must be a number from 1 to 65535.")},
+        {"ntp1.test, :123", std::string("\":123\": a server name or address must come before the port.")},
+    };
+    for (const ServerTextCase& c : cases) EXPECT_EQ(ServerTextError(c.text), c.error) << c.text;
 }
 
 TEST_F(RunServersTest, ANameStillLookedUpAfterItsPatienceStaysOneServer) {

@@ -48,14 +48,17 @@ ShiftedNtpServer::~ShiftedNtpServer() {
     if (m_thread.joinable()) m_thread.join();
 }
 
-Datagram NtpAnswer(const Datagram& request, const unsigned char* originate, std::chrono::milliseconds shift) {
+Datagram NtpAnswer(const Datagram& request, const unsigned char* originate, std::chrono::milliseconds shift,
+                   const ShiftedAnswer& says) {
     Datagram answer(kHeaderLength, 0);
     PutNow(answer, kReceiveAt, shift);
-    answer[0] = static_cast<unsigned char>((request[0] & 0x38) | 4);  // its version, server mode
-    answer[1] = 1;  // stratum 1: the reference is a clock named "SHFT", never looked up
-    answer[2] = request[2];                                            // its poll
-    answer[3] = 0xEC;                                                  // precision 2^-20
-    answer[12] = 'S', answer[13] = 'H', answer[14] = 'F', answer[15] = 'T';
+    // Its version, server mode.
+    answer[0] = static_cast<unsigned char>((says.leap << 6) | (request[0] & 0x38) | 4);
+    answer[1] = says.stratum;
+    answer[2] = request[2];  // its poll
+    answer[3] = 0xEC;        // precision 2^-20
+    // At stratum 1 the reference is a clock, never looked up.
+    std::copy(says.refid.begin(), says.refid.end(), answer.begin() + 12);
     PutNow(answer, kReferenceAt, shift);
     std::copy_n(originate, 8, answer.begin() + kOriginateAt);
     PutNow(answer, kTransmitAt, shift);
@@ -88,7 +91,7 @@ void ShiftedNtpServer::Serve() {
         const bool answered = !m_habits.answers || m_habits.answers(number);
         ++number;
         if (!answered) continue;
-        const Datagram answer = NtpAnswer(request, transmit, m_shift);
+        const Datagram answer = NtpAnswer(request, transmit, m_shift, m_habits.says);
         for (int copy = 0; copy < m_habits.copies; ++copy) m_peer.SendTo(answer, client.Text(), client.Port());
     }
 }

@@ -3,6 +3,7 @@
 /// An NTP server of the test's own whose clock runs ahead of the machine's. Every network
 /// namespace shares the one system clock, so a server that is off has to be the test's.
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -13,9 +14,17 @@
 
 #include "UdpPeer.h"
 
-/// The answer to client request `request` (48 bytes at least) of a stratum 1 server whose
-/// clock reads `shift` ahead, echoing `originate` (8 bytes).
-Datagram NtpAnswer(const Datagram& request, const unsigned char* originate, std::chrono::milliseconds shift);
+/// What the server's answers say of it besides the time.
+struct ShiftedAnswer {
+    int leap = 0;  ///< leap indicator; 3: unsynchronised
+    unsigned char stratum = 1;
+    std::array<char, 4> refid = {'S', 'H', 'F', 'T'};  ///< at stratum 0 a kiss code
+};
+
+/// The answer to client request `request` (48 bytes at least) of a server whose clock reads
+/// `shift` ahead and that says `says` of itself, echoing `originate` (8 bytes).
+Datagram NtpAnswer(const Datagram& request, const unsigned char* originate, std::chrono::milliseconds shift,
+                   const ShiftedAnswer& says = ShiftedAnswer{});
 
 /// How the server misbehaves; by default it does not.
 struct ServerHabits {
@@ -29,6 +38,8 @@ struct ServerHabits {
     /// For each request, a server message from this address (empty: none) to the client,
     /// echoing the request's transmit timestamp exactly: someone who saw the request.
     std::string stranger;
+    /// What its answers say of it: by default stratum 1 with the clock "SHFT" as reference.
+    ShiftedAnswer says;
 };
 
 class ShiftedNtpServer {

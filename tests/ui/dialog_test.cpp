@@ -169,6 +169,27 @@ private slots:
         QCOMPARE(d.ServerList(), QStringList{"ntp.test"});
     }
 
+    void refusesAServerWhosePortNoServerCanHave() {
+        DialogDriver d;
+        d.TypeServer("ntp1.test:1123, ntp2.test:65536");
+        {
+            ModalWatcher watcher;
+            d.Click(IDC_QUERY);
+            QCOMPARE(watcher.texts, QStringList{"\"ntp2.test:65536\": the port must be a number from 1 to 65535."});
+        }
+        QCOMPARE(d.dlg.focusWidget(), static_cast<QWidget*>(d.Server()));
+        QVERIFY(!d.dlg.IsTimerRunning());
+        QVERIFY(d.ServerList().isEmpty());
+
+        // Mended, it runs.
+        d.TypeServer("ntp1.test:1123, ntp2.test:65535");
+        d.Type(IDC_DELAY, "60000");
+        ModalWatcher watcher;
+        d.Click(IDC_QUERY);
+        QVERIFY(watcher.texts.isEmpty());
+        QVERIFY(d.dlg.IsTimerRunning());
+    }
+
     void closesWithExitEscAndTheCloseButton_data() {
         QTest::addColumn<int>("how");
         QTest::addColumn<int>("result");

@@ -1,0 +1,182 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "CheckRun.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/CheckStatus.h"
+#include "cli/StopSignals.h"
+#include "endpoint/NTPSocket.h"
+#include "names/HostLookups.h"
+#include "platform/HostPort.h"
+#include "platform/SocketInit.h"
+#include "platform/TimerPeriod.h"
+#include "run/QueryRun.h"
+#include "run/RunSettings.h"
+#include "run/ServerItems.h"
+#include "run/ServerTallies.h"
+
+namespace {
+
+/// The least time a check waits after its last request for late answers.
+constexpr int kLateAnswersMinimumMs = 1000;
+/// How often the check looks whether every request has been answered, once the last is out.
+constexpr int kAnsweredPollMs = 10;
+
+/// The host of a server's text, when it is a name rather than an address.
+std::optional<std::string> NameOf(const std::string& given) {
+    HostPort server;
+    std::string refused;
+    NetAddress literal;
+    if (!SplitHostPort(given, server, refused) || NetAddress::Parse(server.host, literal)) return std::nullopt;
+    return server.host;
+}
+
+/// The endpoint's main sink for the life of a check. The report calls it on its own
+/// thread; the run's timers work on this one.
+class CheckRun : public dInterface {
+public:
+    CheckRun(const RunSettings& settings, const CheckOptions& options, dInterface* record)
+        : m_settings(settings),
+          m_options(options),
+          m_stopSignals([this] { Finish(); }),
+          m_run(m_endpoint),
+          m_names(m_endpoint.NameResolver()) {
+        if (record != nullptr) m_endpoint.AddSink(record);
+        m_requestTimer.callOnTimeout([this] { OnTick(); });
+        m_lateAnswersTimer.setSingleShot(true);
+        m_lateAnswersTimer.setTimerType(Qt::PreciseTimer);
+        m_lateAnswersTimer.callOnTimeout([this] { Finish(); });
+        m_answeredTimer.setInterval(kAnsweredPollMs);
+        m_answeredTimer.callOnTimeout([this] { FinishWhenAllAnswered(); });
+    }
+
+    ~CheckRun() { m_endpoint.Shutdown(); }
+
+    void Start() {
+        m_endpoint.Init(this);
+        // The names are looked up beside the run's own lookups, so that a server without
+        // an answer can be said not to resolve.
+        for (const std::string& item : ServerItems(m_settings.server))
+            if (const auto name = NameOf(item)) m_names.Start(*name);
+        m_run.Start(m_settings.server, m_settings.allAddresses, m_settings.repeat, m_settings.delay);
+        m_requestTimer.start(TimerPeriodMs(m_settings.delay));
+    }
+
+    /// Set-up lines and "Couldn't determine address" are not the check's output; the verdict
+    /// says what they meant.
+    void ShowText(std::string) override {}
+
+    void MessageReceived(const ReportedMessage& message) override {
+        if (message.request.server < 0 || Mode(message.header.li_vn_mode) != kModeServer) return;
+        const auto server = static_cast<std::size_t>(message.request.server);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_tallies.Add(server, message.figures);
+        if (m_lastAnswers.size() <= server) m_lastAnswers.resize(server + 1);
+        m_lastAnswers[server] = message.header;
+    }
+
+    void NotReported(const LeftOut&) override {}
+
+private:
+    void OnTick() {
+        m_run.Tick();
+        if (m_run.Remaining() != 0) return;
+        m_requestTimer.stop();
+        m_lateAnswersTimer.start(std::max(TimerPeriodMs(m_settings.delay), kLateAnswersMinimumMs));
+        // The answers come on the report's thread; this one looks for them, so that nothing
+        // is posted across threads per answer.
+        m_answeredTimer.start();
+        FinishWhenAllAnswered();
+    }
+
+    /// Once the last request is out, a check whose servers have all answered all of theirs
+    /// has nothing left to wait for.
+    void FinishWhenAllAnswered() {
+        if (m_run.Servers().empty()) return;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (std::size_t server = 0; server < m_run.Servers().size(); ++server)
+                if (m_tallies.Of(server).Answers() < m_run.Ticks()) return;
+        }
+        Finish();
+    }
+
+    /// Whether each name the check looked up resolved, for those whose lookup is over.
+    std::map<std::string, bool> Resolved() {
+        std::map<std::string, bool> resolved;
+        for (const HostLookups::Result& result : m_names.Collect()) resolved[result.name] = result.found;
+        return resolved;
+    }
+
+    void Finish() {
+        if (m_finished) return;
+        m_finished = true;
+        m_requestTimer.stop();
+        m_lateAnswersTimer.stop();
+        m_answeredTimer.stop();
+        m_run.Stop();
+        m_endpoint.Shutdown();
+        const std::map<std::string, bool> resolved = Resolved();
+        std::vector<ServerObservation> observations;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const std::vector<RunServer>& servers = m_run.Servers();
+        for (std::size_t index = 0; index < servers.size(); ++index) {
+            ServerObservation server;
+            server.label = servers[index].label;
+            server.sent = m_run.Ticks();
+            server.answers = m_tallies.Of(index).Answers();
+            server.offset = m_tallies.MedianOffset(index);
+            if (index < m_lastAnswers.size()) server.lastAnswer = m_lastAnswers[index];
+            if (const auto name = NameOf(servers[index].query)) {
+                const auto found = resolved.find(*name);
+                server.unresolved = server.answers == 0 && found != resolved.end() && !found->second;
+            }
+            observations.push_back(server);
+        }
+        CheckResult result;
+        if (observations.empty()) {
+            result.state = m_options.unknownIfNoAnswer ? CheckState::Unknown : CheckState::Critical;
+            result.output = std::string("NTP ") + (result.state == CheckState::Unknown ? "UNKNOWN" : "CRITICAL") +
+                            ": the check ended before a request was sent|offset=U;;;\n";
+        } else {
+            result = CheckOutput(observations, m_options);
+        }
+        std::fputs(result.output.c_str(), stdout);
+        std::fflush(stdout);
+        QCoreApplication::exit(static_cast<int>(result.state));
+    }
+
+    RunSettings m_settings;
+    CheckOptions m_options;
+    std::mutex m_mutex;
+    ServerTallies m_tallies;                           ///< guarded by m_mutex
+    std::vector<std::optional<NTPPacket>> m_lastAnswers;  ///< guarded by m_mutex
+    QTimer m_requestTimer;
+    QTimer m_lateAnswersTimer;
+    QTimer m_answeredTimer;
+    StopSignals m_stopSignals;
+    bool m_finished = false;
+    CNTPSocket m_endpoint;
+    QueryRun m_run;
+    HostLookups m_names;
+};
+
+}  // namespace
+
+int RunCheck(const RunSettings& settings, const CheckOptions& options, dInterface* record) {
+    if (!AfxSocketInit()) {
+        std::fputs(UnknownLine("no UDP socket can be created").c_str(), stdout);
+        return static_cast<int>(CheckState::Unknown);
+    }
+    CheckRun run(settings, options, record);
+    run.Start();
+    return QCoreApplication::exec();
+}
