@@ -25,6 +25,12 @@ constexpr const char* kDescription =
     "address and echo a request sent to it; with three or more servers, one whose median\n"
     "offset lies far from the others' is said to disagree.\n"
     "\n"
+    "Without --fine every timestamp Horalith sends or reads is cut to the whole millisecond\n"
+    "(the time base of its NTP version 3 reports): offsets are then off by up to about 1 ms\n"
+    "and short round trips can read below zero. --fine stamps requests just before they\n"
+    "leave and arrivals with the kernel's stamp, to the nanosecond, serves replies stamped\n"
+    "the same way with the clock's measured precision, and shows microseconds.\n"
+    "\n"
     "An answer is a server-mode message that arrives while the run lasts. Exit status: 0 when\n"
     "there were at least as many answers as requests (with several servers: when every server\n"
     "answered every request), 1 when there were fewer, 2 for a command line or record file\n"
@@ -91,9 +97,12 @@ CommandLine ParseCommandLine(const QStringList& arguments, const char* version, 
     const QCommandLineOption record({"r", "record"}, "Append one JSON line per message to FILE.", "FILE");
     const QCommandLineOption allAddresses({"a", "all-addresses"},
                                           "A server name stands for every address it resolves to.");
+    const QCommandLineOption fine("fine",
+                                  "Fine timestamps: requests, replies and arrivals to the nanosecond; the log shows "
+                                  "microseconds.");
     const QCommandLineOption help({"h", "help"}, "Show this help and end.");
     const QCommandLineOption versionOption({"v", "version"}, "Show the version and end.");
-    parser.addOptions({repeat, delay, query, terminal, record, allAddresses, help, versionOption});
+    parser.addOptions({repeat, delay, query, terminal, record, allAddresses, fine, help, versionOption});
     parser.addPositionalArgument("servers",
                                  "The NTP servers: host names, IPv4 or IPv6 addresses, separated by spaces or commas.",
                                  "[server...]");
@@ -115,6 +124,7 @@ CommandLine ParseCommandLine(const QStringList& arguments, const char* version, 
         return Refused(*message);
     options.run.server = Text(servers.join(QLatin1Char(' ')));
     options.run.allAddresses = parser.isSet(allAddresses);
+    options.run.fine = parser.isSet(fine);
     options.query = parser.isSet(query);
     options.terminal = parser.isSet(terminal);
     if (parser.isSet(record)) options.recordPath = Text(parser.value(record));

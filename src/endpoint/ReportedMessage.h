@@ -32,7 +32,8 @@ struct ReportedMessage {
     std::string senderName;     ///< host name, or the address's text
     std::string referenceName;  ///< the reference id as "Refid=" shows it
     NTPPacket header{};
-    CNTPTime t4;  ///< the local clock at arrival
+    MessageTimes times;  ///< its timestamps, decoded once, and T4, the local clock at arrival
+    bool fine = false;   ///< taken with fine timestamps: its lines show microseconds
     OffsetAndDelay figures{};
     ReportLines lines;
     AnsweredRequest request;
