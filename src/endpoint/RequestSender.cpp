@@ -18,7 +18,7 @@ namespace {
 
 constexpr unsigned short kNTPPort = 123;
 
-/// The bits of a fraction word worth less than 2^`precision` seconds; none at precision 0.
+/// The bits of a fraction word worth less than 2^`precision` seconds: all of them at precision 0.
 std::uint32_t BitsBelow(std::int8_t precision) {
     const int bits = 32 + std::clamp<int>(precision, kFinestClockPrecision, 0);
     return bits >= 32 ? 0xFFFFFFFFU : (1U << bits) - 1U;
