@@ -26,7 +26,7 @@ client_timeout=10
 # How long Horalith may go on working after a load before its CPU time is read.
 settle_seconds=20
 
-declare -A p50 p99 rate64 openmax steady50 steady99 offset cpu_ticks cpu_answers
+declare -A p50 p99 rate64 openmax steady50 steady99 offset cpu_ticks cpu_answers fine_idle fine_loaded
 # Messages Horalith left out of its report, counted by its record, per round.
 not_reported_steady=
 not_reported_64=
@@ -191,19 +191,21 @@ open_loop_limit() {
 
 # The offset in ms, without its sign, that a chronyd client (chronyd -Q: measure, print,
 # leave the clock alone) finds against SERVER while ntpload keeps 64 requests in flight
-# to it. Both run on one clock, so all of it is error. Empty when the client got no
-# measurement in time.
+# to it, or with "idle" as the second argument without the load. Both run on one clock,
+# so all of it is error. Empty when the client got no measurement in time.
 measure_offset() {
     local server=$1 output
-    # ip netns exec replaces itself with ntpload, so background_pid is the load's own PID.
-    ip netns exec "$ns" "$ntpload" $(aim_at "$server") --window 64 --count 100000000 \
-        --duration $((client_timeout + 1)) >/dev/null 2>&1 &
-    background_pid=$!
-    sleep 0.5  # the load is under way before the client's first request
+    if [ "${2:-}" != idle ]; then
+        # ip netns exec replaces itself with ntpload, so background_pid is the load's own PID.
+        ip netns exec "$ns" "$ntpload" $(aim_at "$server") --window 64 --count 100000000 \
+            --duration $((client_timeout + 1)) >/dev/null 2>&1 &
+        background_pid=$!
+        sleep 0.5  # the load is under way before the client's first request
+    fi
     output=$(ip netns exec "$ns" chronyd -Q -t "$client_timeout" \
         "server $(address_of "$server") port $(port_of "$server") iburst maxsamples 8" \
         "bindacqaddress $client_source" "pidfile $work/client.pid" 2>&1) || true
-    wait "$background_pid" || true
+    [ -z "$background_pid" ] || wait "$background_pid" || true
     background_pid=
     sed -n 's/.*System clock wrong by \([-+0-9.e]*\) seconds.*/\1/p' <<<"$output" |
         awk '{ printf "%.3f\n", ($1 < 0 ? -$1 : $1) * 1000 }'
@@ -233,6 +235,24 @@ measure_round() {
     start=$(awk -v r="$(field "$line" answers_per_s)" 'BEGIN { r = int(r); print (r > 100 ? r : 100) }')
     openmax[$server]+=" $(open_loop_limit "$server" "$start")"
     offset[$server]+=" $(measure_offset "$server")"
+}
+
+# Horalith again with --fine, and in each of `rounds` rounds the offset a chronyd client
+# finds against it and against chronyd, idle and under window-64 load.
+measure_fine_offsets() {
+    local round server
+    kill "$horalith_pid"
+    wait "$horalith_pid" 2>/dev/null || true
+    horalith_pid=
+    start_horalith --fine
+    for ((round = 1; round <= rounds; round++)); do
+        for server in chronyd horalith; do
+            fine_idle[$server]+=" $(measure_offset "$server" idle)"
+            fine_loaded[$server]+=" $(measure_offset "$server")"
+            echo "round $round $server: offset ${fine_idle[$server]##* } ms idle," \
+                "${fine_loaded[$server]##* } ms under window-64 load"
+        done
+    done
 }
 
 # Messages left out of the report so far, by the record's "not-reported" lines that the
@@ -310,6 +330,9 @@ report() {
     row "latency p50, $steady_rate requests/s" "${steady50[chronyd]}" "${steady50[horalith]}" us
     row "latency p99, $steady_rate requests/s" "${steady99[chronyd]}" "${steady99[horalith]}" us
     row "client offset under window-64 load" "${offset[chronyd]}" "${offset[horalith]}" "ms (chronyd -Q)" 3
+    row "client offset, --fine" "${fine_idle[chronyd]}" "${fine_idle[horalith]}" "ms (chronyd -Q, idle)" 3
+    row "client offset, --fine, window-64 load" "${fine_loaded[chronyd]}" "${fine_loaded[horalith]}" \
+        "ms (chronyd -Q)" 3
     row "not reported, $steady_rate requests/s" "" "$not_reported_steady" "messages (record kept)" 0
     row "not reported, window 64" "" "$not_reported_64" "messages (record kept)" 0
     awk -v ct="${cpu_ticks[chronyd]}" -v ca="${cpu_answers[chronyd]}" -v ht="${cpu_ticks[horalith]}" \
@@ -324,7 +347,9 @@ report() {
     printf '  %-36s %12s ms\n' "CPU per 1000 answers" "$memory_cpu_ms"
     echo "result rounds=$rounds p50_ratio=$(ratio_of p50) p99_ratio=$(ratio_of p99)" \
         "rate64_ratio=$(ratio_of rate64) open_ratio=$(ratio_of openmax) steady_p50_ratio=$(ratio_of steady50)" \
-        "steady_p99_ratio=$(ratio_of steady99) offset_ratio=$(ratio_of offset) idle_hwm_kb=$idle_hwm" \
+        "steady_p99_ratio=$(ratio_of steady99) offset_ratio=$(ratio_of offset)" \
+        "fine_offset_ms=$(median "${fine_idle[horalith]}") fine_offset_loaded_ms=$(median "${fine_loaded[horalith]}")" \
+        "idle_hwm_kb=$idle_hwm" \
         "busy_hwm_kb=$busy_hwm answered=$memory_answered cpu_ms_per_1000=$memory_cpu_ms" \
         "not_reported_steady=$(median "$not_reported_steady") not_reported_64=$(median "$not_reported_64")"
 }

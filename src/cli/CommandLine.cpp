@@ -28,6 +28,12 @@ constexpr const char* kDescription =
     "address and echo a request sent to it; with three or more servers, one whose median\n"
     "offset lies far from the others' is said to disagree.\n"
     "\n"
+    "Without --fine every timestamp Horalith sends or reads is cut to the whole millisecond\n"
+    "(the time base of its NTP version 3 reports): offsets are then off by up to about 1 ms\n"
+    "and short round trips can read below zero. --fine stamps requests just before they\n"
+    "leave and arrivals with the kernel's stamp, to the nanosecond, serves replies stamped\n"
+    "the same way with the clock's measured precision, and shows microseconds.\n"
+    "\n"
     "An answer is a server-mode message that answers a request of the run, once. Exit\n"
     "status: 0 when there were at least as many answers as requests (with several servers:\n"
     "when every server answered every request), 1 when there were fewer, 2 for a command line\n"
@@ -150,10 +156,13 @@ CommandLine ParseCommandLine(const QStringList& arguments, const char* version, 
                                       "With --check: CRITICAL when the absolute offset is over SECONDS.", "SECONDS");
     const QCommandLineOption unknownIfNoAnswer("unknown-if-no-answer",
                                                "With --check: a server without an answer is UNKNOWN, not CRITICAL.");
+    const QCommandLineOption fine("fine",
+                                  "Fine timestamps: requests, replies and arrivals to the nanosecond; the log shows "
+                                  "microseconds.");
     const QCommandLineOption help({"h", "help"}, "Show this help and end.");
     const QCommandLineOption versionOption({"v", "version"}, "Show the version and end.");
     parser.addOptions({repeat, delay, query, terminal, record, allAddresses, check, warning, critical,
-                       unknownIfNoAnswer, help, versionOption});
+                       unknownIfNoAnswer, fine, help, versionOption});
     parser.addPositionalArgument("servers",
                                  "The NTP servers: host names, IPv4 or IPv6 addresses, each with :port when not 123 "
                                  "([address]:port for IPv6), separated by spaces or commas.",
@@ -188,6 +197,7 @@ CommandLine ParseCommandLine(const QStringList& arguments, const char* version, 
         return refuse(QStringLiteral("--warning, --critical and --unknown-if-no-answer go with --check."));
     }
     options.run.allAddresses = parser.isSet(allAddresses);
+    options.run.fine = parser.isSet(fine);
     options.query = parser.isSet(query);
     options.terminal = parser.isSet(terminal);
     if (parser.isSet(record)) options.recordPath = Text(parser.value(record));

@@ -49,6 +49,7 @@ public:
     /// a server to ask.
     void Start() {
         m_elapsed.start();
+        m_endpoint.SetFine(m_settings.fine);
         m_endpoint.Init(this);
         if (!m_settings.server.empty()) StartRun();
     }

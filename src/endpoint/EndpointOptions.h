@@ -44,6 +44,9 @@ struct EndpointOptions {
     /// The number the first reported message gets.
     int firstMessageNumber = 0;
     std::size_t reportQueueCapacity = kReportQueueCapacity;
+    /// Whether our requests, replies and arrival times start with fine timestamps, to the
+    /// nanosecond, rather than whole milliseconds (CNTPSocket::SetFine changes it).
+    bool fine = false;
     /// Whether the engine and the report stage run on threads of their own. Without, the
     /// owner moves them on with CNTPSocket::RunOnce, one step at a time.
     bool threads = true;

@@ -7,16 +7,10 @@
 
 #include "endpoint/Lines.h"
 #include "endpoint/MessageHandling.h"
+#include "platform/ClockPrecision.h"
 #include "time/NTPClock.h"
 
 namespace {
-
-constexpr long kNanosecondsPerMillisecond = 1000000;
-
-/// `t` as the local clock would have read it: whole milliseconds, in its own era.
-CNTPTime ClockReading(const timespec& t) {
-    return NTPTimeFromUnixUnwrapped(t.tv_sec, static_cast<std::uint16_t>(t.tv_nsec / kNanosecondsPerMillisecond));
-}
 
 /// The next message number; wraps round after 2^31 messages instead of overflowing.
 int After(int number) { return static_cast<int>(static_cast<unsigned>(number) + 1U); }
@@ -28,9 +22,11 @@ Engine::Engine(CAsyncSocket& socket, CAsyncSocket& socket6, const EndpointOption
     : m_socket(socket),
       m_socket6(socket6),
       m_options(options),
+      m_fine(options.fine),
+      m_precision(MeasureClockPrecision()),
       m_own(own),
       m_queue(queue),
-      m_requests(socket, socket6, *options.clock, *options.resolver, m_failures),
+      m_requests(socket, socket6, *options.clock, *options.resolver, m_failures, m_fine, m_precision),
       m_nextNumber(options.firstMessageNumber) {
     m_handled.reserve(kReceiveBatch);
 }
@@ -74,7 +70,7 @@ bool Engine::RunOnce(int timeoutMs) {
         if (fds[kNames].revents != 0) m_requests.OnNamesResolved();
         if (fds[kPatience].revents != 0) m_requests.OnPatienceOver();
         ShowFailures();
-        if (fds[kSocket].revents != 0) m_socket.OnReceive(0);
+        if (fds[kSocket].revents != 0) Receive(m_socket);
         if (fds[kSocket6].revents != 0) Receive(m_socket6);
     }
     if (m_leftOut.datagrams > 0 && HandOnLeftOut()) m_queue.Wake();
@@ -118,16 +114,6 @@ void Engine::ShowFailures() {
     if (!failures.empty()) m_queue.Wake();
 }
 
-timespec Engine::ClockNow() {
-    std::int64_t seconds = 0;
-    std::uint16_t milliseconds = 0;
-    GetSecondsSince1970(*m_options.clock, seconds, milliseconds);
-    timespec now{};
-    now.tv_sec = static_cast<time_t>(seconds);
-    now.tv_nsec = static_cast<long>(milliseconds) * kNanosecondsPerMillisecond;
-    return now;
-}
-
 void Engine::Receive(CAsyncSocket& socket) {
     // Without a kernel stamp the receive time is the clock before the read, as close to
     // the arrival as the program can see it.
@@ -144,6 +130,8 @@ void Engine::Take(const std::vector<ReceivedDatagram>& datagrams) {
 void Engine::Handle(CAsyncSocket& socket, const std::vector<ReceivedDatagram>& datagrams, const timespec& readAt,
                     std::chrono::steady_clock::time_point readAtMonotonic) {
     if (!m_own.Known()) m_own.Refresh();
+    // One batch is stamped one way, whenever the setting changes.
+    const bool fine = m_fine.load();
     m_handled.clear();
     SentRequests& sent = m_requests.Sent();
     for (const ReceivedDatagram& d : datagrams) {
@@ -159,23 +147,28 @@ void Engine::Handle(CAsyncSocket& socket, const std::vector<ReceivedDatagram>& d
         }
         event.kind = EngineEvent::Kind::Message;
         event.header = ReadPacket(d.data);
-        event.t4 = ClockReading(event.arrival);
+        event.fine = fine;
+        event.t4 = NTPTimeFromTimespec(event.arrival, fine);
         event.namesBy = readAtMonotonic + m_options.nameWait;
         // A request is answered once: a second copy of its answer answers nothing.
         event.match = decision.match;
         sent.Answered(decision.match);
         // The transmit time is filled in when the batch leaves.
         if (decision.action == Decision::Action::Reply)
-            m_replies.Add(BuildReply(event.t4, CNTPTime(), event.header, decision.replyMode).data(), d.from);
+            m_replies.Add(BuildReply(EncodeReading(event.arrival, fine), NTPTimestamp{}, event.header,
+                                     decision.replyMode, fine ? m_precision : kMillisecondPrecision)
+                              .data(),
+                          d.from);
     }
     // Answer first: the replies leave before anything is handed on.
-    if (!m_replies.Empty()) SendReplies(socket, ClockNow());
+    if (!m_replies.Empty()) SendReplies(socket, fine);
     for (EngineEvent& event : m_handled) HandOn(event);
     if (!m_handled.empty()) m_queue.Wake();
 }
 
-void Engine::SendReplies(CAsyncSocket& socket, const timespec& now) {
-    const NTPTimestamp transmit = EncodeTimestamp(ClockReading(now));
+void Engine::SendReplies(CAsyncSocket& socket, bool fine) {
+    // The clock read just before sending.
+    const NTPTimestamp transmit = EncodeReading(ClockNow(), fine);
     m_replies.Overwrite(offsetof(NTPPacket, transmit), &transmit, sizeof transmit);
     bool failed = false;
     m_replies.Send(*m_options.socketCalls, socket.m_hSocket, [this, &socket, &failed] {

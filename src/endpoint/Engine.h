@@ -34,8 +34,7 @@ class Engine {
 public:
     /// Works `socket` and `socket6`, the IPv4 and IPv6 sockets (opened by their owner; either
     /// may stay closed), with `options`' clock and resolver, dropping what comes from `own`,
-    /// and hands what it takes in to `queue`. A datagram from `socket` is read by calling
-    /// its OnReceive, which calls Receive.
+    /// and hands what it takes in to `queue`. Both sockets are read the same way, by Receive.
     Engine(CAsyncSocket& socket, CAsyncSocket& socket6, const EndpointOptions& options, OwnAddress& own,
            ReportQueue& queue);
 
@@ -45,6 +44,9 @@ public:
     void PostQuery(std::string server, int index);
     void PostBeginRun(UINT delayMs, unsigned run);
     void PostStopRun();
+    /// From any thread: stamps to the nanosecond (`fine`) or to the whole millisecond from
+    /// the next datagram and the next request on.
+    void SetFine(bool fine) { m_fine.store(fine); }
     /// From any thread: RunOnce returns false from now on.
     void Stop();
 
@@ -78,12 +80,15 @@ private:
     /// Hands on the requests that did not leave.
     void ShowFailures();
     /// The clock now, as a UTC time.
-    timespec ClockNow();
-    void SendReplies(CAsyncSocket& socket, const timespec& now);
+    timespec ClockNow() { return m_options.clock->ReadTimespec(); }
+    void SendReplies(CAsyncSocket& socket, bool fine);
 
     CAsyncSocket& m_socket;
     CAsyncSocket& m_socket6;
     const EndpointOptions& m_options;
+    std::atomic<bool> m_fine;
+    /// What our fine replies say of the clock, measured once.
+    const std::int8_t m_precision;
     OwnAddress& m_own;
     ReportQueue& m_queue;
     SendFailures m_failures;

@@ -28,6 +28,7 @@ struct EngineEvent {
     int error = 0;               ///< NotSent: the system's cause (errno)
     timespec arrival{};          ///< NotNTP, Message: UTC arrival
     CNTPTime t4;                 ///< Message: the arrival as the local clock reading T4
+    bool fine = false;           ///< Message: T4 and our stamps to the nanosecond, not the millisecond
     NTPPacket header{};          ///< Message: the header as received
     RequestMatch match;          ///< Message: the request of the run it answers, if any; NoAddress: see there
     /// Message: how long the report may wait for its names (its arrival plus the name wait).

@@ -60,6 +60,9 @@ public:
     void NameServers(unsigned run, std::vector<std::string> given) { m_given.Name(run, std::move(given)); }
     /// Drops the requests still waiting for their server's name.
     void StopRun();
+    /// From any thread: our requests, replies and arrival times to the nanosecond (`fine`)
+    /// or to the whole millisecond, from the next datagram and request on.
+    void SetFine(bool fine) { m_engine.SetFine(fine); }
     /// `sink` (not owned) is told everything the report tells the main sink but the set-up
     /// lines, after it. Before Init.
     void AddSink(dInterface* sink) { m_report.AddSink(sink); }

@@ -112,8 +112,9 @@ void ReportStage::DeliverMessage(const EngineEvent& event) {
     message.sender = event.from;
     message.length = event.length;
     message.header = event.header;
-    message.t4 = event.t4;
-    message.figures = ComputeOffsetAndDelay(event.header, event.t4);
+    message.fine = event.fine;
+    message.times = DecodeTimes(event.header, event.t4);
+    message.figures = ComputeOffsetAndDelay(message.times);
     // The reference is named before the sender.
     NamesUntil names(m_cache, event.namesBy);
     message.referenceName = ReferenceName(event.header, names);
@@ -126,6 +127,6 @@ void ReportStage::DeliverMessage(const EngineEvent& event) {
         message.senderName = JoinHostPort(message.senderName, event.from.Port());
     }
     message.lines = FormatReport(message.number, message.senderName, message.referenceName, message.header,
-                                 message.t4, message.figures);
+                                 message.times, message.figures, message.fine);
     for (dInterface* sink : m_sinks) sink->MessageReceived(message);
 }

@@ -34,7 +34,8 @@ struct ReportedMessage {
     std::string senderName;
     std::string referenceName;  ///< the reference id as "Refid=" shows it
     NTPPacket header{};
-    CNTPTime t4;  ///< the local clock at arrival
+    MessageTimes times;  ///< its timestamps, decoded once, and T4, the local clock at arrival
+    bool fine = false;   ///< taken with fine timestamps: its lines show microseconds
     OffsetAndDelay figures{};
     ReportLines lines;
     AnsweredRequest request;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RequestSender.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
@@ -8,13 +10,30 @@
 
 #include "endpoint/Marker.h"
 #include "ntp/NTPPacket.h"
+#include "platform/ClockPrecision.h"
 #include "platform/HostPort.h"
 #include "time/NTPClock.h"
 #include "time/TimeConstants.h"
 
+namespace {
+
+/// The bits of a fraction word worth less than 2^`precision` seconds: all of them at precision 0.
+std::uint32_t BitsBelow(std::int8_t precision) {
+    const int bits = 32 + std::clamp<int>(precision, kFinestClockPrecision, 0);
+    return bits >= 32 ? 0xFFFFFFFFU : (1U << bits) - 1U;
+}
+
+}  // namespace
+
 RequestSender::RequestSender(CAsyncSocket& socket, CAsyncSocket& socket6, SystemClock& clock, Resolver& resolver,
-                             SendFailures& failures)
-    : m_socket(socket), m_socket6(socket6), m_clock(clock), m_failures(failures), m_names(resolver) {}
+                             SendFailures& failures, const std::atomic<bool>& fine, std::int8_t precision)
+    : m_socket(socket),
+      m_socket6(socket6),
+      m_clock(clock),
+      m_failures(failures),
+      m_fine(fine),
+      m_belowPrecision(BitsBelow(precision)),
+      m_names(resolver) {}
 
 void RequestSender::Query(const std::string& server, int index) {
     HostPort target;
@@ -53,11 +72,12 @@ void RequestSender::StopRun() {
 }
 
 NTPBuffer RequestSender::NewRequest() {
-    // The clock is read just before sending, so the request's timestamp says when it
-    // leaves and not how long its name took.
-    const CNTPTime now = CNTPClock(m_clock).Now();
+    const bool fine = m_fine.load();
     for (;;) {
-        const NTPBuffer packet = BuildClientRequest(now, m_random.Below(kFractionPerMillisecond));
+        // The clock is read just before sending, so the request's timestamp says when it
+        // leaves and not how long its name took.
+        const timespec now = m_clock.ReadTimespec();
+        const NTPBuffer packet = fine ? FineRequest(now) : MillisecondRequest(now);
         NTPTimestamp transmit;
         std::memcpy(&transmit, packet.data() + offsetof(NTPPacket, transmit), sizeof transmit);
         // Unique among the requests that can be answered, and never the marker of our own
@@ -65,6 +85,21 @@ NTPBuffer RequestSender::NewRequest() {
         if (!m_sent.Holds(transmit) && std::memcmp(&transmit.fraction, kServerMarker, sizeof kServerMarker) != 0)
             return packet;
     }
+}
+
+NTPBuffer RequestSender::MillisecondRequest(const timespec& now) {
+    const auto milliseconds = static_cast<std::uint16_t>(now.tv_nsec / kNanosecondsPerMillisecond);
+    return BuildClientRequest(NTPTimeFromUnix(now.tv_sec, milliseconds), m_random.Below(kFractionPerMillisecond));
+}
+
+NTPBuffer RequestSender::FineRequest(const timespec& now) {
+    const NTPTimestamp reading = EncodeReading(now, true);
+    NTPTimestamp transmit = reading;
+    // Below the clock's precision the reading says nothing: random bits take its place.
+    const std::uint32_t random = m_belowPrecision == 0xFFFFFFFFU ? m_random.Below(0xFFFFFFFFU)
+                                                                : m_random.Below(m_belowPrecision + 1U);
+    transmit.fraction = htonl((ntohl(reading.fraction) & ~m_belowPrecision) | random);
+    return BuildClientRequest(reading, transmit);
 }
 
 void RequestSender::SendRequest(NetAddress address, unsigned short port, int index) {

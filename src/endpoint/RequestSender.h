@@ -2,7 +2,9 @@
 #pragma once
 /// The sending of the endpoint's own client requests, each timestamped as it leaves.
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <unordered_map>
@@ -28,15 +30,17 @@ constexpr int kMinAnswerWindowMs = 10000;
 /// resolved earlier in the run, is sent to at once; any other name is resolved on a worker
 /// and its request leaves for the first address the resolver gives when it comes, or is
 /// given up after the run's patience.
-/// Each request carries random bits below the millisecond of its transmit timestamp, so
-/// no one who has not seen it can answer it, and each made for a server of the run is held
+/// Each request carries random bits below the millisecond of its transmit timestamp (with
+/// fine timestamps, below the clock's precision), so no one who has not seen it can answer
+/// it, and each made for a server of the run is held
 /// in the run's table until an answer matches it or its answer window is over.
 /// Lives on the engine's thread: nothing here waits.
 class RequestSender {
 public:
-    /// Sends from `socket` to IPv4 servers and from `socket6` to IPv6 ones.
+    /// Sends from `socket` to IPv4 servers and from `socket6` to IPv6 ones, stamped to the
+    /// nanosecond while `fine` holds, with random bits below `precision`.
     RequestSender(CAsyncSocket& socket, CAsyncSocket& socket6, SystemClock& clock, Resolver& resolver,
-                  SendFailures& failures);
+                  SendFailures& failures, const std::atomic<bool>& fine, std::int8_t precision);
 
     /// A request to `server`, for server `index` of the run (-1: none): it leaves now, or
     /// when the server's name is resolved, or becomes a failure (TakeFailures).
@@ -79,6 +83,10 @@ private:
 
     /// A request stamped now, with a transmit timestamp no request held carries.
     NTPBuffer NewRequest();
+    /// A request stamped `now` to the whole millisecond, random below it.
+    NTPBuffer MillisecondRequest(const timespec& now);
+    /// A request stamped `now` to the nanosecond, random below the clock's precision.
+    NTPBuffer FineRequest(const timespec& now);
     /// Sends one request to `port` of `address` for server `index`, stamped now.
     void SendRequest(NetAddress address, unsigned short port, int index);
     void ArmPatience();
@@ -87,6 +95,9 @@ private:
     CAsyncSocket& m_socket6;
     SystemClock& m_clock;
     SendFailures& m_failures;
+    const std::atomic<bool>& m_fine;
+    /// The bits of a fine transmit fraction below the clock's precision, which carry random bits.
+    const std::uint32_t m_belowPrecision;
     HostLookups m_names;
     std::deque<WaitingQuery> m_waiting;
     std::unordered_map<std::string, NetAddress> m_runAddresses;  ///< names resolved in this run

@@ -21,11 +21,18 @@ constexpr std::uint32_t kReferenceClockMask = 0xFFFF0000U;
 
 }  // namespace
 
-OffsetAndDelay ComputeOffsetAndDelay(const NTPPacket& header, const CNTPTime& t4) {
-    const CNTPTime t1 = DecodeTimestamp(header.originate, t4);
-    const CNTPTime t2 = DecodeTimestamp(header.receive, t4);
-    const CNTPTime t3 = DecodeTimestamp(header.transmit, t4);
+MessageTimes DecodeTimes(const NTPPacket& header, const CNTPTime& t4) {
+    return {DecodeTimestamp(header.reference, t4), DecodeTimestamp(header.originate, t4),
+            DecodeTimestamp(header.receive, t4), DecodeTimestamp(header.transmit, t4), t4};
+}
+
+OffsetAndDelay ComputeOffsetAndDelay(const MessageTimes& times) {
+    const CNTPTime &t1 = times.t1, &t2 = times.t2, &t3 = times.t3, &t4 = times.t4;
     return {(((t2 - t1) + (t3 - t4)) / 2).m_time, ((t4 - t1) - (t3 - t2)).m_time};
+}
+
+OffsetAndDelay ComputeOffsetAndDelay(const NTPPacket& header, const CNTPTime& t4) {
+    return ComputeOffsetAndDelay(DecodeTimes(header, t4));
 }
 
 bool ReferenceHasName(const NTPPacket& header) {

@@ -9,11 +9,25 @@
 #include "ntp/Report.h"
 #include "time/NTPTime.h"
 
-/// From the message's originate (T1), receive (T2) and transmit (T3) timestamps and the
-/// local clock reading T4: offset ((T2 - T1) + (T3 - T4)) / 2 and delay
-/// (T4 - T1) - (T3 - T2), in the same time arithmetic as the report's last line. T4 is an
-/// unwrapped reading and T1 to T3 are placed in the era nearest it, so the values hold
-/// when the timestamps straddle the wrap of 2036.
+/// The instants of a received message, each decoded once for the lines, the figures and
+/// the record: its reference, originate (T1), receive (T2) and transmit (T3) timestamps,
+/// each placed in the era nearest T4, and T4, the local clock's unwrapped reading of its
+/// arrival. So the values hold when the timestamps straddle the wrap of 2036.
+struct MessageTimes {
+    CNTPTime reference;
+    CNTPTime t1;
+    CNTPTime t2;
+    CNTPTime t3;
+    CNTPTime t4;
+};
+
+/// The instants of `header`, which arrived at the local clock's reading `t4`.
+MessageTimes DecodeTimes(const NTPPacket& header, const CNTPTime& t4);
+
+/// Offset ((T2 - T1) + (T3 - T4)) / 2 and delay (T4 - T1) - (T3 - T2), in the same time
+/// arithmetic as the report's last line.
+OffsetAndDelay ComputeOffsetAndDelay(const MessageTimes& times);
+/// The same from the header and T4.
 OffsetAndDelay ComputeOffsetAndDelay(const NTPPacket& header, const CNTPTime& t4);
 
 /// Whether the reference id can be an address with a name: not at stratum 1 (where it

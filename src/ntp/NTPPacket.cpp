@@ -6,13 +6,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "time/NTPClock.h"
 #include "time/TimeConstants.h"
 
 namespace {
 
 constexpr std::uint8_t kStratumOfOwnPackets = 14;
 constexpr std::int8_t kPollOfOwnPackets = 1;
-constexpr std::int8_t kPrecisionOfReplies = -8;
 constexpr unsigned char kReferenceLOCL[4] = {'L', 'O', 'C', 'L'};
 
 /// Pivots beyond this many seconds either way are no clock reading; bounding them keeps the
@@ -51,6 +51,14 @@ NTPTimestamp EncodeTimestamp(const CNTPTime& clockReading) {
     return {htonl(seconds), htonl(milliseconds * kFractionPerMillisecond)};
 }
 
+NTPTimestamp EncodeReading(const timespec& t, bool fine) {
+    if (!fine) return EncodeTimestamp(NTPTimeFromTimespec(t, false));
+    // Unsigned arithmetic: the seconds wrap modulo 2^32 in 2036, as on the wire.
+    const auto seconds = static_cast<std::uint32_t>(static_cast<std::uint64_t>(t.tv_sec) +
+                                                    static_cast<std::uint64_t>(kNTPTo1970Seconds));
+    return {htonl(seconds), htonl(FractionOfNanoseconds(t.tv_nsec))};
+}
+
 CNTPTime DecodeTimestamp(const NTPTimestamp& wire) { return CNTPTime(ntohl(wire.seconds), ntohl(wire.fraction)); }
 
 CNTPTime DecodeTimestamp(const NTPTimestamp& wire, const CNTPTime& pivot) {
@@ -73,21 +81,32 @@ double DecodeShortFixed(std::uint32_t wire) { return static_cast<double>(ntohl(w
 double PowerOfTwo(std::int8_t exponent) { return std::ldexp(1.0, exponent); }
 
 NTPBuffer BuildClientRequest(const CNTPTime& t, std::uint32_t belowMillisecond) {
+    NTPTimestamp transmit = EncodeTimestamp(t);
+    const NTPTimestamp reference = transmit;
+    transmit.fraction = htonl(ntohl(transmit.fraction) + belowMillisecond);
+    return BuildClientRequest(reference, transmit);
+}
+
+NTPBuffer BuildClientRequest(const NTPTimestamp& reference, const NTPTimestamp& transmit) {
     NTPPacket header{};
     FillCommonFields(header, kModeClient);
-    header.reference = EncodeTimestamp(t);
-    header.transmit = header.reference;
-    header.transmit.fraction = htonl(ntohl(header.transmit.fraction) + belowMillisecond);
+    header.reference = reference;
+    header.transmit = transmit;
     return ToBuffer(header);
 }
 
 NTPBuffer BuildReply(const CNTPTime& received, const CNTPTime& transmitted, const NTPPacket& request, int mode) {
+    return BuildReply(EncodeTimestamp(received), EncodeTimestamp(transmitted), request, mode, kMillisecondPrecision);
+}
+
+NTPBuffer BuildReply(const NTPTimestamp& received, const NTPTimestamp& transmitted, const NTPPacket& request,
+                     int mode, std::int8_t precision) {
     NTPPacket header{};
     FillCommonFields(header, mode);
-    header.precision = kPrecisionOfReplies;
-    header.reference = EncodeTimestamp(received);
+    header.precision = precision;
+    header.reference = received;
     header.receive = header.reference;
     header.originate = request.transmit;
-    header.transmit = EncodeTimestamp(transmitted);
+    header.transmit = transmitted;
     return ToBuffer(header);
 }

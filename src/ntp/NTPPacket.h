@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <time.h>
+
 #include "time/NTPTime.h"
 
 /// A 32.32 timestamp as on the wire: two big-endian words, seconds since 1900, then fraction.
@@ -71,6 +73,10 @@ NTPPacket ReadPacket(const unsigned char* bytes);
 
 /// A clock reading as a wire timestamp: whole seconds and whole milliseconds x 4294967.
 NTPTimestamp EncodeTimestamp(const CNTPTime& clockReading);
+/// A clock reading `t` (UTC, since 1970) as a wire timestamp, its seconds modulo 2^32: to
+/// the whole millisecond exactly as EncodeTimestamp writes the clock's CNTPTime, or with
+/// `fine` at the full 32.32 resolution.
+NTPTimestamp EncodeReading(const timespec& t, bool fine);
 /// A wire timestamp as a time value in era 0 (1900 to 2036): seconds + fraction / (2^32 - 1).
 CNTPTime DecodeTimestamp(const NTPTimestamp& wire);
 /// A wire timestamp as the instant nearest `pivot`, an unwrapped local clock reading:
@@ -92,8 +98,17 @@ using NTPBuffer = std::array<unsigned char, kNTPBuildLength>;
 /// reference and transmit timestamp, with `belowMillisecond` (less than
 /// kFractionPerMillisecond) added to the transmit fraction: the millisecond stays the same.
 NTPBuffer BuildClientRequest(const CNTPTime& t, std::uint32_t belowMillisecond = 0);
+/// The same request with its reference and transmit timestamps as given.
+NTPBuffer BuildClientRequest(const NTPTimestamp& reference, const NTPTimestamp& transmit);
+
+/// The precision our replies say when their timestamps are whole milliseconds: 2^-8 s.
+constexpr std::int8_t kMillisecondPrecision = -8;
 
 /// The reply of `mode` to `request`: VN 3, stratum 14, poll 1, precision -8, "LOCL",
 /// `received` as reference and receive timestamp, the request's transmit timestamp as
 /// originate, `transmitted` as transmit timestamp.
 NTPBuffer BuildReply(const CNTPTime& received, const CNTPTime& transmitted, const NTPPacket& request, int mode);
+/// The same reply from the receive and transmit timestamps as they go on the wire, saying
+/// `precision`.
+NTPBuffer BuildReply(const NTPTimestamp& received, const NTPTimestamp& transmitted, const NTPPacket& request,
+                     int mode, std::int8_t precision);

@@ -13,10 +13,14 @@ constexpr const char* kModeNames[8] = {
     "reserved for NTP control message", "reserved for private use",
 };
 
-/// `label` followed by the local date and time of `t`, copied out of Format's buffer.
-std::string TimeLine(const char* label, const CNTPTime& t) {
+/// `label` followed by the local date and time of `t`, copied out of Format's buffer, or
+/// with `fine` to the microsecond.
+std::string TimeLine(const char* label, const CNTPTime& t, bool fine) {
     std::string line(label);
-    line += t.Format();
+    if (fine)
+        line += FormatMicroseconds(t);
+    else
+        line += t.Format();
     return line;
 }
 
@@ -56,11 +60,16 @@ std::string HeaderLine(int messageNumber, const std::string& senderName, const N
     return Bounded(std::move(line));
 }
 
-std::string OffsetLine(const OffsetAndDelay& values) {
+/// Digits after the point of offset and delay, to the millisecond or to the microsecond.
+constexpr int kOffsetDecimals = 3;
+constexpr int kDelayDecimals = 4;
+constexpr int kFineDecimals = 6;
+
+std::string OffsetLine(const OffsetAndDelay& values, bool fine) {
     std::string line = "Offset=";
-    AppendFixed(line, values.offset, 3);
+    AppendFixed(line, values.offset, fine ? kFineDecimals : kOffsetDecimals);
     line += ",Roundtrip delay=";
-    AppendFixed(line, values.delay, 4);
+    AppendFixed(line, values.delay, fine ? kFineDecimals : kDelayDecimals);
     return line;
 }
 
@@ -78,22 +87,19 @@ ReportLines FormatReport(int messageNumber, const NetAddress& sender, const NTPP
                          NameLookup& names) {
     const std::string refid = ReferenceName(header, names);
     const std::string senderName = names.Lookup(sender);
-    return FormatReport(messageNumber, senderName, refid, header, t4, ComputeOffsetAndDelay(header, t4));
+    const MessageTimes times = DecodeTimes(header, t4);
+    return FormatReport(messageNumber, senderName, refid, header, times, ComputeOffsetAndDelay(times));
 }
 
 ReportLines FormatReport(int messageNumber, const std::string& senderName, const std::string& referenceText,
-                         const NTPPacket& header, const CNTPTime& t4, const OffsetAndDelay& figures) {
-    const CNTPTime t2 = DecodeTimestamp(header.receive, t4);
-    const CNTPTime t3 = DecodeTimestamp(header.transmit, t4);
-    const CNTPTime t1 = DecodeTimestamp(header.originate, t4);
-    const CNTPTime reference = DecodeTimestamp(header.reference, t4);
-
+                         const NTPPacket& header, const MessageTimes& times, const OffsetAndDelay& figures,
+                         bool fine) {
     // Format shares one buffer between calls: each text is copied before the next.
-    std::string originateLine = TimeLine("Org=", t1);
-    std::string referenceLine = TimeLine("Ref time=", reference);
-    std::string receiveLine = TimeLine("Rec=", t2);
-    std::string transmitLine = TimeLine("Xmt=", t3);
-    std::string systemLine = TimeLine("Sys=", t4);
+    std::string originateLine = TimeLine("Org=", times.t1, fine);
+    std::string referenceLine = TimeLine("Ref time=", times.reference, fine);
+    std::string receiveLine = TimeLine("Rec=", times.t2, fine);
+    std::string transmitLine = TimeLine("Xmt=", times.t3, fine);
+    std::string systemLine = TimeLine("Sys=", times.t4, fine);
 
     return {
         HeaderLine(messageNumber, senderName, header, referenceText),
@@ -102,6 +108,6 @@ ReportLines FormatReport(int messageNumber, const std::string& senderName, const
         std::move(receiveLine),
         std::move(transmitLine),
         std::move(systemLine),
-        OffsetLine(figures),
+        OffsetLine(figures, fine),
     };
 }

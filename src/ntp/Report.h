@@ -37,10 +37,14 @@ constexpr std::size_t kReferenceTextBuffer = 200;
 ReportLines FormatReport(int messageNumber, const NetAddress& sender, const NTPPacket& header, const CNTPTime& t4,
                          NameLookup& names);
 
+struct MessageTimes;
+
 /// The same lines from what was worked out already: the sender's name, the reference
-/// text "Refid=" shows, and the offset and delay.
+/// text "Refid=" shows, the decoded instants and the offset and delay. With `fine` the
+/// time lines show microseconds and the last line offset and delay to the microsecond.
 ReportLines FormatReport(int messageNumber, const std::string& senderName, const std::string& referenceText,
-                         const NTPPacket& header, const CNTPTime& t4, const OffsetAndDelay& figures);
+                         const NTPPacket& header, const MessageTimes& times, const OffsetAndDelay& figures,
+                         bool fine = false);
 
 /// The name of a mode, "Unknown" for 0 through "reserved for private use" for 7.
 const char* ModeName(int mode);

@@ -8,9 +8,32 @@ namespace {
 class RealSystemClock : public SystemClock {
 public:
     void Read(SYSTEMTIME& st) override { GetSystemTime(&st); }
+    timespec ReadTimespec() override {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        return now;
+    }
 };
 
+constexpr long kNanosecondsPerMillisecond = 1000000;
+
 }  // namespace
+
+timespec SystemClock::ReadTimespec() {
+    SYSTEMTIME st;
+    Read(st);
+    std::tm utc{};
+    utc.tm_year = st.wYear - 1900;
+    utc.tm_mon = st.wMonth - 1;
+    utc.tm_mday = st.wDay;
+    utc.tm_hour = st.wHour;
+    utc.tm_min = st.wMinute;
+    utc.tm_sec = st.wSecond;
+    timespec reading{};
+    reading.tv_sec = timegm(&utc);
+    reading.tv_nsec = static_cast<long>(st.wMilliseconds) * kNanosecondsPerMillisecond;
+    return reading;
+}
 
 SystemClock& MachineClock() {
     static RealSystemClock clock;
@@ -29,5 +52,5 @@ void GetSystemTime(SYSTEMTIME* st) {
     st->wHour = static_cast<WORD>(utc.tm_hour);
     st->wMinute = static_cast<WORD>(utc.tm_min);
     st->wSecond = static_cast<WORD>(utc.tm_sec);
-    st->wMilliseconds = static_cast<WORD>(now.tv_nsec / 1000000);
+    st->wMilliseconds = static_cast<WORD>(now.tv_nsec / kNanosecondsPerMillisecond);
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-/// Reading the machine's UTC clock, broken down to the millisecond.
+/// Reading the machine's UTC clock, broken down to the millisecond or as a timespec.
+
+#include <time.h>
 
 #include "Types.h"
 
@@ -20,6 +22,10 @@ class SystemClock {
 public:
     virtual ~SystemClock() = default;
     virtual void Read(SYSTEMTIME& st) = 0;
+    /// The same reading as seconds and nanoseconds since 1970-01-01 00:00:00 UTC (no leap
+    /// seconds). A clock that only breaks its reading down gets it from Read, to the
+    /// millisecond; the machine's gives the nanoseconds.
+    virtual timespec ReadTimespec();
 };
 
 /// The machine's clock, read with GetSystemTime.

@@ -28,20 +28,21 @@ std::string Hex32(std::uint32_t value) {
     return hex;
 }
 
-/// A timestamp as its 64 bits in host order and as the instant `value` they stand for.
-JsonObject Timestamp(std::uint32_t seconds, std::uint32_t fraction, const CNTPTime& value) {
+/// A timestamp as its 64 bits in host order and as the instant `value` they stand for,
+/// to the microsecond as the report shows it: `fine` rounds, otherwise it is truncated.
+JsonObject Timestamp(std::uint32_t seconds, std::uint32_t fraction, const CNTPTime& value, bool fine = false) {
     JsonObject timestamp;
     timestamp.String("hex", Hex32(seconds) + Hex32(fraction));
-    if (const auto utc = UtcText(value))
+    if (const auto utc = UtcText(value, fine))
         timestamp.String("utc", *utc);
     else
         timestamp.Null("utc");
     return timestamp;
 }
 
-/// A wire timestamp, its instant placed in the era nearest `pivot` as the report places it.
-JsonObject Timestamp(const NTPTimestamp& wire, const CNTPTime& pivot) {
-    return Timestamp(ntohl(wire.seconds), ntohl(wire.fraction), DecodeTimestamp(wire, pivot));
+/// A wire timestamp and the instant the report decoded it to.
+JsonObject Timestamp(const NTPTimestamp& wire, const CNTPTime& value, bool fine) {
+    return Timestamp(ntohl(wire.seconds), ntohl(wire.fraction), value, fine);
 }
 
 /// A clock reading with the bits the clock made it from: whole seconds modulo 2^32, as
@@ -78,11 +79,13 @@ std::string NtpRecord(const ReportedMessage& message) {
         .String("refid", DottedAddress(header.ref_id))
         .String("refid_hex", Hex32(ntohl(header.ref_id)))
         .String("refid_name", message.referenceName)
-        .Object("ref", Timestamp(header.reference, message.t4))
-        .Object("org", Timestamp(header.originate, message.t4))
-        .Object("rec", Timestamp(header.receive, message.t4))
-        .Object("xmt", Timestamp(header.transmit, message.t4))
-        .Object("t4", ClockTimestamp(message.t4))
+        .Object("ref", Timestamp(header.reference, message.times.reference, message.fine))
+        .Object("org", Timestamp(header.originate, message.times.t1, message.fine))
+        .Object("rec", Timestamp(header.receive, message.times.t2, message.fine))
+        .Object("xmt", Timestamp(header.transmit, message.times.t3, message.fine))
+        // A fine T4 is the arrival to the nanosecond, as our fine timestamps carry it.
+        .Object("t4", message.fine ? Timestamp(EncodeReading(message.arrival, true), message.times.t4, true)
+                                   : ClockTimestamp(message.times.t4))
         .Number("offset", message.figures.offset)
         .Number("delay", message.figures.delay);
     if (message.request.server < 0) {

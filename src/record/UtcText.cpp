@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "UtcText.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -10,6 +11,7 @@
 namespace {
 
 constexpr double kMicrosecondsPerSecond = 1e6;
+constexpr long kMicrosecondsInSecond = 1000000;
 
 std::string IsoText(long long year, int month, int day, int hour, int minute, int second, int fractionDigits,
                     long fraction) {
@@ -32,13 +34,18 @@ std::string UtcText(const timespec& t) {
                    utc.tm_sec, 3, t.tv_nsec / 1000000);
 }
 
-std::optional<std::string> UtcText(const CNTPTime& t) {
+std::optional<std::string> UtcText(const CNTPTime& t, bool nearest) {
     std::int64_t whole = 0;
     if (!TruncateToInt64(t.m_time, whole) || whole < kNTPTo1970Seconds) return std::nullopt;
+    const double fraction = (t.m_time - static_cast<double>(whole)) * kMicrosecondsPerSecond;
+    auto microseconds = static_cast<long>(nearest ? std::lround(fraction) : static_cast<long>(fraction));
+    if (microseconds >= kMicrosecondsInSecond) {
+        microseconds -= kMicrosecondsInSecond;
+        ++whole;
+    }
     const time_t since1970 = static_cast<time_t>(whole - kNTPTo1970Seconds);
     std::tm utc{};
     if (gmtime_r(&since1970, &utc) == nullptr) return std::nullopt;
-    const auto microseconds = static_cast<long>((t.m_time - static_cast<double>(whole)) * kMicrosecondsPerSecond);
     return IsoText(static_cast<long long>(utc.tm_year) + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min,
                    utc.tm_sec, 6, microseconds);
 }

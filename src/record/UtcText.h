@@ -16,6 +16,7 @@ std::string UtcText(const SYSTEMTIME& st);
 std::string UtcText(const timespec& t);
 
 /// "YYYY-MM-DDThh:mm:ss.ffffffZ" of an NTP instant, the microseconds truncated as the
-/// report truncates the milliseconds. Nothing where the report shows "Invalid": before
-/// 1970, and for values that are negative, too large or not finite.
-std::optional<std::string> UtcText(const CNTPTime& t);
+/// report truncates the milliseconds, or with `nearest` rounded as the report of fine
+/// timestamps rounds them. Nothing where the report shows "Invalid": before 1970, and for
+/// values that are negative, too large or not finite.
+std::optional<std::string> UtcText(const CNTPTime& t, bool nearest = false);

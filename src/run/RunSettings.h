@@ -23,6 +23,7 @@ struct RunSettings {
     UINT repeat = 1;     ///< requests in the run
     UINT delay = 0;      ///< ms between requests, and before the first
     bool allAddresses = false;  ///< a name stands for every address it resolves to
+    bool fine = false;          ///< timestamps to the nanosecond, not whole milliseconds
 };
 
 /// One unsigned number, blanks around it allowed, no sign, at most 32 bits.

@@ -67,3 +67,13 @@ CNTPTime NTPTimeFromUnixUnwrapped(std::int64_t seconds, std::uint16_t millisecon
     return NTPTimeFromSeconds(seconds + kNTPTo1970Seconds,
                               static_cast<std::uint32_t>(milliseconds) * kFractionPerMillisecond);
 }
+
+std::uint32_t FractionOfNanoseconds(long nanoseconds) {
+    return static_cast<std::uint32_t>((static_cast<std::uint64_t>(nanoseconds) << 32) / kNanosecondsPerSecond);
+}
+
+CNTPTime NTPTimeFromTimespec(const timespec& t, bool fine) {
+    if (!fine)
+        return NTPTimeFromUnixUnwrapped(t.tv_sec, static_cast<std::uint16_t>(t.tv_nsec / kNanosecondsPerMillisecond));
+    return NTPTimeFromSeconds(static_cast<std::int64_t>(t.tv_sec) + kNTPTo1970Seconds, FractionOfNanoseconds(t.tv_nsec));
+}

@@ -2,6 +2,8 @@
 #pragma once
 /// The machine's UTC clock as an NTP instant, and the calendar arithmetic beneath it.
 
+#include <time.h>
+
 #include <cstdint>
 
 #include "platform/SystemTime.h"
@@ -23,6 +25,15 @@ CNTPTime NTPTimeFromUnix(std::int64_t seconds, std::uint16_t milliseconds);
 /// past 2^32 into era 1. Before then it is NTPTimeFromUnix to the bit. This is the local
 /// time that wire timestamps are placed in an era by, and the arrival time T4.
 CNTPTime NTPTimeFromUnixUnwrapped(std::int64_t seconds, std::uint16_t milliseconds);
+
+/// Nanoseconds (0..999999999) as a fraction word of the NTP 32.32 format: nanoseconds x
+/// 2^32 / 10^9, truncated, so the word says the reading to a quarter of a nanosecond.
+std::uint32_t FractionOfNanoseconds(long nanoseconds);
+
+/// A clock reading `t` (UTC, since 1970) as NTP time without the wrap, the way the engine
+/// stamps with it: to the whole millisecond as NTPTimeFromUnixUnwrapped makes it, or with
+/// `fine` at the full resolution of the fraction word.
+CNTPTime NTPTimeFromTimespec(const timespec& t, bool fine);
 
 /// Reads a clock, the machine's unless another is given. Holds nothing but which clock;
 /// each operation that needs the time makes its own.

@@ -43,15 +43,33 @@ int CNTPTime::GetMilliseconds() const {
     return static_cast<int>((m_time - std::trunc(m_time)) * kMillisecondsPerSecond);
 }
 
-const char* CNTPTime::Format() const {
+namespace {
+
+constexpr double kMicrosecondsPerSecond = 1e6;
+constexpr std::int64_t kMicrosecondsInSecond = 1000000;
+
+/// "YYYY/MM/DD hh:mm:ss." and the digits of `sinceNTP`'s second in local time, or false for
+/// the values Format calls "Invalid". The milliseconds are truncated; the microseconds
+/// are rounded to the nearest, since a double of this era holds the instant only to about
+/// half a microsecond.
+bool LocalTimeText(double sinceNTP, bool microseconds, std::string& text) {
     std::int64_t whole = 0;
-    if (!TruncateToInt64(m_time, whole) || whole < kNTPTo1970Seconds) return kInvalid;
+    if (!TruncateToInt64(sinceNTP, whole) || whole < kNTPTo1970Seconds) return false;
+    const double fraction = sinceNTP - static_cast<double>(whole);
+    std::int64_t digits = 0;
+    if (microseconds) {
+        digits = std::llround(fraction * kMicrosecondsPerSecond);
+        if (digits >= kMicrosecondsInSecond) {
+            digits -= kMicrosecondsInSecond;
+            ++whole;
+        }
+    } else {
+        digits = static_cast<unsigned short>(fraction * kMillisecondsPerSecond);
+    }
     const time_t since1970 = static_cast<time_t>(whole - kNTPTo1970Seconds);
-    const auto ms = static_cast<unsigned short>((m_time - static_cast<double>(whole)) * kMillisecondsPerSecond);
     std::tm local{};
-    if (localtime_r(&since1970, &local) == nullptr) return kInvalid;
-    // "YYYY/MM/DD hh:mm:ss.mmm"; the year is widened so a far-future year cannot overflow.
-    std::string text;
+    if (localtime_r(&since1970, &local) == nullptr) return false;
+    // The year is widened so a far-future year cannot overflow.
     text.reserve(sizeof g_formatBuffer);
     AppendInteger(text, static_cast<std::int64_t>(local.tm_year) + 1900);
     const int fields[] = {local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
@@ -61,11 +79,25 @@ const char* CNTPTime::Format() const {
         AppendZeroPadded(text, fields[i], 2);
     }
     text += '.';
-    AppendZeroPadded(text, ms, 3);
+    AppendZeroPadded(text, static_cast<int>(digits), microseconds ? 6 : 3);
+    return true;
+}
+
+}  // namespace
+
+const char* CNTPTime::Format() const {
+    // "YYYY/MM/DD hh:mm:ss.mmm"
+    std::string text;
+    if (!LocalTimeText(m_time, false, text)) return kInvalid;
     // The longest text, a year of 11 digits, is far inside the buffer.
     text.copy(g_formatBuffer, sizeof g_formatBuffer - 1);
     g_formatBuffer[std::min(text.size(), sizeof g_formatBuffer - 1)] = '\0';
     return g_formatBuffer;
+}
+
+std::string FormatMicroseconds(const CNTPTime& t) {
+    std::string text;
+    return LocalTimeText(t.m_time, true, text) ? text : std::string(kInvalid);
 }
 
 CNTPTime operator-(CNTPTime left, CNTPTime right) {

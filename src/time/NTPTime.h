@@ -3,6 +3,7 @@
 /// An NTP instant or interval in seconds, and its rendering as local date and time.
 
 #include <cstdint>
+#include <string>
 
 /// Seconds since 1900-01-01 00:00:00 UTC for an instant, or plain seconds for an interval.
 class CNTPTime {
@@ -28,6 +29,10 @@ public:
 /// seconds of any era (2^32 and more from 2036-02-07 06:28:16 UTC on). Rounded to a double
 /// once, so below 2^32 it is exactly CNTPTime(seconds, fraction).
 CNTPTime NTPTimeFromSeconds(std::int64_t seconds, std::uint32_t fraction);
+
+/// Local date and time "YYYY/MM/DD hh:mm:ss.uuuuuu", to the nearest microsecond, or
+/// "Invalid" where Format says so. Shares no buffer.
+std::string FormatMicroseconds(const CNTPTime& t);
 
 CNTPTime operator-(CNTPTime left, CNTPTime right);
 CNTPTime operator+(CNTPTime left, CNTPTime right);

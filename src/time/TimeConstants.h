@@ -20,3 +20,6 @@ constexpr double kFractionDivisor = 4294967295.0;
 constexpr std::uint32_t kFractionPerMillisecond = 4294967U;
 
 constexpr double kMillisecondsPerSecond = 1000.0;
+/// A clock reading's nanoseconds per millisecond and per second.
+constexpr long kNanosecondsPerMillisecond = 1000000L;
+constexpr std::uint64_t kNanosecondsPerSecond = 1000000000ULL;

@@ -52,6 +52,8 @@ void CHoralithDlg::Prefill(const RunSettings& settings) {
     m_nRepeat = settings.repeat;
     m_nDelay = settings.delay;
     m_allAddresses = settings.allAddresses;
+    m_fine = settings.fine;
+    m_NTPSocket.SetFine(m_fine);
     // Binds the controls and shows the numbers; the window's opening shows them again.
     UpdateData(FALSE);
     if (!settings.server.empty()) m_ServerCombo.SetWindowText(settings.server);
@@ -86,6 +88,13 @@ BOOL CHoralithDlg::OnInitDialog() {
     allAddresses->setCheckable(true);
     allAddresses->setChecked(m_allAddresses);
     connect(allAddresses, &QAction::toggled, this, [this](bool checked) { m_allAddresses = checked; });
+    QAction* fine = GetSystemMenu()->addAction(tr("&Fine timestamps"));
+    fine->setCheckable(true);
+    fine->setChecked(m_fine);
+    connect(fine, &QAction::toggled, this, [this](bool checked) {
+        m_fine = checked;
+        m_NTPSocket.SetFine(checked);
+    });
 
     const std::string aboutMenu = LoadResourceString(IDS_ABOUTBOX);
     if (!aboutMenu.empty()) {

@@ -90,6 +90,14 @@ std::vector<std::string> Report(const std::vector<std::string>& lines, std::size
     return report;
 }
 
+/// A ShiftedNtpServer on port 123 of `address` inside `ns`.
+std::unique_ptr<ShiftedNtpServer> ShiftedServerIn(const NetworkNamespace& ns, const char* address,
+                                                  std::chrono::milliseconds shift) {
+    ScopedNamespaceEntry inside(ns);
+    EXPECT_TRUE(inside.Entered());
+    return std::make_unique<ShiftedNtpServer>(address, 123, shift);
+}
+
 QJsonObject Parsed(const std::string& json) {
     return QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
 }
@@ -331,6 +339,46 @@ TEST(Terminal, ThreeServersSideBySideAndTheOneAheadDisagrees) {
                                 " s, delay min/mean/max " + MinMeanMax(records, "delay") + " s");
 }
 
+TEST(Terminal, FineMeasuresAServer50MillisecondsAheadToTheMicrosecondInLinesRecordAndSummary) {
+    NetworkNamespace ns(NamespaceName(), "127.0.0.4 ahead.test\n");
+    ASSERT_TRUE(ns.Ready()) << ns.error;
+    const std::unique_ptr<ShiftedNtpServer> ahead = ShiftedServerIn(ns, "127.0.0.4", std::chrono::milliseconds(50));
+    ASSERT_TRUE(ahead->Running()) << ahead->Error();
+    TempDir dir;
+    const std::string record = dir.path() + "/record.jsonl";
+    ChildProcess horalith(ns.Inside(Horalith({"-t", "--fine", "-n", "9", "-d", "50", "-r", record, "ahead.test"})),
+                          ErrorOutput::Apart);
+    ASSERT_TRUE(horalith.WaitForExit(kRunTimeoutMs)) << horalith.Output();
+    EXPECT_EQ(horalith.exitCode, 0) << horalith.Output();
+
+    const std::vector<std::string> lines = Lines(horalith.Output());
+    const std::vector<std::string> records = Lines(ReadFile(record));
+    ASSERT_EQ(records.size(), 9U);
+    ASSERT_EQ(lines.size(), 3 + 9 * kReportLines + 1) << horalith.Output();
+    const std::string fineTime = R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d\.\d{6})";
+    std::vector<double> offsets;
+    for (std::size_t answer = 0; answer < 9; ++answer) {
+        const std::vector<std::string> report(lines.begin() + 3 + answer * kReportLines,
+                                              lines.begin() + 3 + (answer + 1) * kReportLines);
+        for (std::size_t i = 1; i < 6; ++i)
+            EXPECT_TRUE(std::regex_match(report[i], std::regex(R"([A-Za-z ]+=)" + fineTime))) << report[i];
+        EXPECT_TRUE(std::regex_match(report[6], std::regex(R"(Offset=-?\d+\.\d{6},Roundtrip delay=-?\d+\.\d{6})")))
+            << report[6];
+        EXPECT_EQ(RecordDisagreement(records[answer], report), "");
+        const QJsonObject parsed = Parsed(records[answer]);
+        // T4 to the nanosecond: not whole milliseconds times 4294967 (one in 4294967 would be).
+        const std::uint64_t fraction = parsed.value("t4").toObject().value("hex").toString().right(8).toULongLong(nullptr, 16);
+        EXPECT_NE(fraction % 4294967U, 0U) << records[answer];
+        EXPECT_GT(parsed.value("delay").toDouble(), 0.0) << records[answer];
+        offsets.push_back(parsed.value("offset").toDouble());
+    }
+    std::sort(offsets.begin(), offsets.end());
+    EXPECT_NEAR(offsets[4], 0.050, 0.0001) << "the median of nine";
+    EXPECT_EQ(lines.back(), "Summary: sent 9, received 9, answers 9, unanswered 0, elapsed " + Elapsed(lines.back()) +
+                                " s, offset min/mean/max " + MinMeanMax(records, "offset") + " s, delay min/mean/max " +
+                                MinMeanMax(records, "delay") + " s");
+}
+
 TEST(Terminal, EveryAddressOfANameBesideAServerThatCannotBeResolved) {
     NetworkNamespace ns(NamespaceName(), "127.0.0.2 pool.test\n127.0.0.3 pool.test\n");
     ASSERT_TRUE(ns.Ready()) << ns.error;
@@ -459,12 +507,7 @@ TEST(Terminal, OnlyAnswersToOurRequestsCountWhateverElseArrives) {
 TEST(Terminal, AnIPv4MappedServerIsAskedOverIPv4AndAnUnreachableOneIsNotCountedAsSent) {
     NetworkNamespace ns(NamespaceName(), "");
     ASSERT_TRUE(ns.Ready()) << ns.error;
-    std::unique_ptr<ShiftedNtpServer> server;
-    {
-        ScopedNamespaceEntry inside(ns);
-        ASSERT_TRUE(inside.Entered());
-        server = std::make_unique<ShiftedNtpServer>("127.0.0.2", 123, std::chrono::milliseconds(0));
-    }
+    const std::unique_ptr<ShiftedNtpServer> server = ShiftedServerIn(ns, "127.0.0.2", std::chrono::milliseconds(0));
     ASSERT_TRUE(server->Running()) << server->Error();
     // The namespace has no route but loopback's.
     ChildProcess horalith(ns.Inside(Horalith({"-t", "-n", "2", "-d", "100", "::ffff:127.0.0.2", "192.0.2.1"})),

@@ -5,13 +5,18 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <regex>
+#include <vector>
 
 #include "EndpointFixture.h"
 #include "support/ChildProcess.h"
 #include "support/Chronyd.h"
 #include "support/FakeClock.h"
+#include "support/ShiftedNtpServer.h"
 
 namespace {
 
@@ -28,6 +33,26 @@ std::size_t FindReport(const RecordingSink& sink, const std::string& text) {
         if (sink.lines[i].rfind("Msg ", 0) == 0 && sink.lines[i].find(text) != std::string::npos) return i;
     return std::string::npos;
 }
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+/// The offset and its error bound in seconds of an ntpdig line such as
+/// "2026-12-17 00:45:00.123456 (+0000) +0.000034 +/- 0.000045 127.0.0.2 s8 no-leap".
+bool NtpdigOffset(const std::string& output, double& offset, double& bound) {
+    std::smatch match;
+    if (!std::regex_search(output, match, std::regex(R"(\) ([+-][0-9]+\.[0-9]+) \+/- ([0-9]+\.[0-9]+) )")))
+        return false;
+    offset = std::stod(match[1].str());
+    bound = std::stod(match[2].str());
+    return true;
+}
+
+/// How far apart fine offsets of one clock may lie, in seconds.
+constexpr double kFineTolerance = 0.00005;
 
 class PeersTest : public EndpointFixture {
 protected:
@@ -63,6 +88,57 @@ TEST_F(PeersTest, QueriesARealServerAndReportsItsAnswer) {
     EXPECT_LT(std::abs(offset), 0.01);
     EXPECT_GT(delay, -0.005);
     EXPECT_LT(delay, 0.5);
+}
+
+TEST_F(PeersTest, FineMeasuresALoopbackChronydAtZeroAsNtpdigDoes) {
+    ChronydServer chronyd(kChronydAddress, 123);
+    ASSERT_TRUE(chronyd.Running()) << chronyd.error;
+    endpoint.SetFine(true);
+    std::vector<double> offsets;
+    for (int i = 0; i < 20; ++i) {
+        const int before = sink.messages;
+        EXPECT_TRUE(endpoint.Query(kChronydAddress));
+        ASSERT_TRUE(PumpUntil([&] { return sink.messages == before + 1; }));
+        const ReportedMessage& answer = sink.reported.back();
+        EXPECT_TRUE(answer.fine);
+        EXPECT_GT(answer.figures.delay, 0.0) << answer.lines[6];
+        offsets.push_back(answer.figures.offset);
+    }
+    // ntpdig asks the same server in the same minute; the median of a few takes out a slow one.
+    std::vector<double> ntpdigOffsets;
+    std::vector<double> ntpdigBounds;
+    std::string all;
+    for (int i = 0; i < 5; ++i) {
+        ChildProcess ntpdig({"ntpdig", "-t", "3", kChronydAddress});
+        ASSERT_TRUE(ntpdig.Started());
+        ASSERT_TRUE(ntpdig.WaitForExit(15000)) << ntpdig.Output();
+        double offset = 0, bound = 0;
+        ASSERT_TRUE(NtpdigOffset(ntpdig.Output(), offset, bound)) << ntpdig.Output() << ntpdig.Errors();
+        ntpdigOffsets.push_back(offset);
+        ntpdigBounds.push_back(bound);
+        all += " " + std::to_string(offset) + " +/- " + std::to_string(bound) + ";";
+    }
+    const double ours = Median(offsets);
+    const double theirs = Median(ntpdigOffsets);
+    EXPECT_LT(std::abs(ours), kFineTolerance) << "median of 20 fine offsets";
+    // ntpdig stamps its arrivals in user space, some 0.1 ms late, so its offsets lean below
+    // zero by half that; ours lies within the bound it gives itself.
+    EXPECT_LT(std::abs(ours - theirs), kFineTolerance + Median(ntpdigBounds))
+        << "ours " << ours << " s, ntpdig's" << all;
+}
+
+TEST_F(PeersTest, FineMeasuresAServer50MillisecondsAheadTo01Millisecond) {
+    ShiftedNtpServer ahead("127.0.0.5", 123, std::chrono::milliseconds(50));
+    ASSERT_TRUE(ahead.Running()) << ahead.Error();
+    endpoint.SetFine(true);
+    std::vector<double> offsets;
+    for (int i = 0; i < 9; ++i) {
+        const int before = sink.messages;
+        EXPECT_TRUE(endpoint.Query("127.0.0.5"));
+        ASSERT_TRUE(PumpUntil([&] { return sink.messages == before + 1; }));
+        offsets.push_back(sink.reported.back().figures.offset);
+    }
+    EXPECT_NEAR(Median(offsets), 0.050, 0.0001);
 }
 
 TEST_F(PeersTest, QueriesARealServerOverIPv6ByItsAddressBareOrInBrackets) {
@@ -109,6 +185,22 @@ TEST_F(PeersTest, ARealChronydClientAcceptsOurAnswer) {
     EXPECT_NE(client.Output().find("System clock wrong by"), std::string::npos) << client.Output();
     const std::size_t report = FindReport(sink, " 127.0.0.6 Mode: 3(client) ");
     ASSERT_NE(report, std::string::npos) << "the request was reported";
+}
+
+TEST_F(PeersTest, ARealChronydClientFindsOurFineAnswersRightToTheMicrosecond) {
+    endpoint.SetFine(true);
+    TempDir dir;
+    ChildProcess client({"chronyd", "-Q", "-t", "10", "-u", "root", "bindacqaddress 127.0.0.6",
+                         "server 127.0.0.1 port " + std::to_string(port) + " iburst maxsamples 1", "cmdport 0",
+                         "pidfile " + dir.path() + "/chronyd.pid"});
+    ASSERT_TRUE(client.Started());
+    ASSERT_TRUE(PumpUntil([&client] { return client.Finished(); }, 15000)) << client.Output();
+    EXPECT_EQ(client.exitCode, 0) << client.Output();
+    std::smatch match;
+    const std::string output = client.Output() + client.Errors();
+    ASSERT_TRUE(std::regex_search(output, match, std::regex(R"(System clock wrong by (-?[0-9.]+) seconds)")))
+        << output;
+    EXPECT_LT(std::abs(std::stod(match[1].str())), kFineTolerance) << output;
 }
 
 TEST_F(PeersTest, ARealNtpdigAcceptsOurAnswerOnPort123OfEitherFamily) {
@@ -167,6 +259,36 @@ TEST_F(PeersTest, QueryStampsTheRequestWhenItLeaves) {
     const std::uint32_t fraction = static_cast<std::uint32_t>(request[44]) << 24 | request[45] << 16 |
                                    request[46] << 8 | request[47];
     EXPECT_EQ(fraction / 4294967U, 750U);
+}
+
+TEST_F(PeersTest, AFineRequestIsStampedToTheNanosecondWithRandomBitsBelowThePrecision) {
+    UdpPeer server("127.0.0.3", 123);
+    ASSERT_TRUE(server.Bound()) << server.error;
+    EndpointOptions options = OnPort123();
+    options.port = 0;
+    options.clock = &clock;
+    options.fine = true;
+    clock.Set(2010, 3, 15, 8, 30, 47, 750);
+    CNTPSocket client(options);
+    RecordingSink clientSink;
+    ASSERT_TRUE(client.Init(&clientSink));
+    std::vector<std::uint32_t> fractions;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(client.Query("127.0.0.3"));
+        Datagram request;
+        ASSERT_TRUE(StepUntil(client, [&] { return server.Receive(request); }));
+        ASSERT_EQ(request.size(), 48U);
+        // The reference is the reading at full resolution: .750 is 0xC0000000.
+        EXPECT_EQ(Datagram(request.begin() + 16, request.begin() + 24),
+                  (Datagram{0xCF, 0x48, 0x6E, 0xB7, 0xC0, 0x00, 0x00, 0x00}));
+        EXPECT_EQ(Datagram(request.begin() + 40, request.begin() + 44), (Datagram{0xCF, 0x48, 0x6E, 0xB7}));
+        const std::uint32_t fraction = static_cast<std::uint32_t>(request[44]) << 24 | request[45] << 16 |
+                                       request[46] << 8 | request[47];
+        // Only the bits below the clock's precision (finer than a microsecond here) differ.
+        EXPECT_EQ(fraction >> 12, 0xC0000U) << std::hex << fraction;
+        fractions.push_back(fraction);
+    }
+    EXPECT_NE(fractions[0], fractions[1]) << "two requests of one reading carry different transmit timestamps";
 }
 
 TEST_F(PeersTest, QueryOfADottedAddressResolvesNothing) {

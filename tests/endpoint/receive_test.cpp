@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <regex>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -318,6 +319,50 @@ TEST_F(ReceiveTest, RealClockTransmitIsNeverBeforeReceive) {
         return static_cast<std::uint64_t>(ntohl(w));
     };
     EXPECT_GE((word(40) << 32) | word(44), (word(32) << 32) | word(36));
+}
+
+TEST_F(ReceiveTest, AFineReplyCarriesTheArrivalStampTheClockAtSendingAndTheMeasuredPrecision) {
+    endpoint.SetFine(true);
+    Deliver(Header(0x1B));
+    Datagram reply;
+    ASSERT_TRUE(ReplyToPeer(reply));
+    // The last report is the barrier's; the one before it the request's.
+    ASSERT_GE(sink.reported.size(), 2U);
+    const ReportedMessage request = sink.reported[sink.reported.size() - 2];
+    ASSERT_NE(request.lines[0].find(" Mode: 3(client) "), std::string::npos) << request.lines[0];
+    ASSERT_TRUE(request.fine);
+    auto word = [&reply](std::size_t at) {
+        std::uint32_t w;
+        std::memcpy(&w, reply.data() + at, 4);
+        return static_cast<std::uint64_t>(ntohl(w));
+    };
+    // The receive time is the kernel's arrival stamp to the nanosecond, the T4 of its report.
+    const NTPTimestamp arrival = EncodeReading(request.arrival, true);
+    EXPECT_EQ(word(32), ntohl(arrival.seconds));
+    EXPECT_EQ(word(36), ntohl(arrival.fraction));
+    EXPECT_EQ(word(16) << 32 | word(20), word(32) << 32 | word(36)) << "reference = receive";
+    const std::uint64_t received = word(32) << 32 | word(36);
+    const std::uint64_t transmitted = word(40) << 32 | word(44);
+    EXPECT_GE(transmitted, received);
+    EXPECT_LT(transmitted - received, std::uint64_t{1} << 32) << "sent within a second of its arrival";
+    // A Linux clock reads in well under a microsecond; the precision says so.
+    const auto precision = static_cast<std::int8_t>(reply[3]);
+    EXPECT_LE(precision, -20);
+    EXPECT_GE(precision, -29);
+    // The lines of a fine message show microseconds.
+    EXPECT_TRUE(std::regex_match(request.lines[5], std::regex(R"(Sys=\d{4}/\d\d/\d\d \d\d:\d\d:\d\d\.\d{6})")))
+        << request.lines[5];
+    EXPECT_TRUE(std::regex_match(request.lines[6], std::regex(R"(Offset=-?\d+\.\d{6},Roundtrip delay=-?\d+\.\d{6})")))
+        << request.lines[6];
+
+    // Back to whole milliseconds: the reply is as it always was.
+    endpoint.SetFine(false);
+    Deliver(Header(0x1B));
+    ASSERT_TRUE(ReplyToPeer(reply));
+    EXPECT_EQ(static_cast<std::int8_t>(reply[3]), -8);
+    EXPECT_EQ(word(36) % 4294967U, 0U);
+    EXPECT_EQ(word(44) % 4294967U, 0U);
+    EXPECT_FALSE(sink.reported.back().fine);
 }
 
 TEST_F(ReceiveTest, ASecondMessageFromTheSamePeerResolvesNothing) {

@@ -172,4 +172,49 @@ TEST(Header, EncodingRoundTripsThroughTheWire) {
     EXPECT_EQ(DecodeTimestamp(wire).m_time, ClockAt(500).m_time);
 }
 
+TEST(Header, ClockReadingsGoOnTheWireToTheMillisecondOrFine) {
+    struct Case {
+        long nanoseconds;
+        std::uint32_t millisecondFraction;  ///< as EncodeTimestamp writes the clock's reading
+        std::uint32_t fineFraction;         ///< nanoseconds x 2^32 / 10^9, truncated
+    };
+    for (const Case& c : {Case{0, 0, 0},
+                          Case{1, 0, 4},
+                          Case{1000000, 0, 0x00418937},  // .001: the millisecond reads back one lower
+                          Case{2000000, 4294967, 0x0083126E},
+                          Case{500000000, 500U * 4294967U, 0x80000000},
+                          Case{999999999, 999U * 4294967U, 0xFFFFFFFB}}) {
+        const timespec t{1268641845, c.nanoseconds};  // 2010-03-15 08:30:45 UTC
+        const NTPTimestamp coarse = EncodeReading(t, false);
+        const NTPTimestamp fine = EncodeReading(t, true);
+        EXPECT_EQ(ntohl(coarse.seconds), 0xCF486EB5U) << c.nanoseconds;
+        EXPECT_EQ(ntohl(fine.seconds), 0xCF486EB5U) << c.nanoseconds;
+        EXPECT_EQ(ntohl(coarse.fraction), c.millisecondFraction) << c.nanoseconds;
+        EXPECT_EQ(ntohl(fine.fraction), c.fineFraction) << c.nanoseconds;
+        // Fine, the reading decodes back to within what a double of this era holds, half a
+        // microsecond; whole milliseconds times 4294967 lose up to a millisecond.
+        EXPECT_NEAR(DecodeTimestamp(fine).m_time - 0xCF486EB5U, c.nanoseconds / 1e9, 5e-7) << c.nanoseconds;
+    }
+    // After the wrap of 2036 both go on the wire modulo 2^32.
+    EXPECT_EQ(ntohl(EncodeReading(timespec{2085978497, 500000000}, true).seconds), 1U);
+    EXPECT_EQ(ntohl(EncodeReading(timespec{2085978497, 500000000}, false).seconds), 1U);
+}
+
+TEST(Reply, FromWireTimestampsSaysTheGivenPrecision) {
+    NTPPacket request{};
+    request.li_vn_mode = 0x23;
+    request.transmit = {htonl(0xCF486EB5U), htonl(0x12345678U)};
+    const NTPTimestamp received{htonl(0xCF486EB5U), htonl(0x80000004U)};
+    const NTPTimestamp transmitted{htonl(0xCF486EB5U), htonl(0x80001234U)};
+    const NTPBuffer reply = BuildReply(received, transmitted, request, kModeServer, -24);
+    EXPECT_EQ(reply[0], 0x1C);
+    EXPECT_EQ(static_cast<std::int8_t>(reply[3]), -24);
+    EXPECT_EQ(Slice(reply, 16, 8), Slice(reply, 32, 8));
+    EXPECT_EQ(Slice(reply, 24, 8), (Bytes{0xCF, 0x48, 0x6E, 0xB5, 0x12, 0x34, 0x56, 0x78}));
+    EXPECT_EQ(Slice(reply, 32, 8), (Bytes{0xCF, 0x48, 0x6E, 0xB5, 0x80, 0x00, 0x00, 0x04}));
+    EXPECT_EQ(Slice(reply, 40, 8), (Bytes{0xCF, 0x48, 0x6E, 0xB5, 0x80, 0x00, 0x12, 0x34}));
+    // The reply of whole milliseconds says 2^-8 s, as ever.
+    EXPECT_EQ(static_cast<std::int8_t>(BuildReply(CNTPTime(), CNTPTime(), request, kModeServer)[3]), -8);
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ntp/MessageValues.h"
 #include "ntp/Report.h"
 #include "platform/AddressText.h"
 #include "support/FakeClock.h"
@@ -79,6 +80,32 @@ TEST_F(ReportTest, SevenLinesOfAServerAnswer) {
     };
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(lookup.asked, std::vector<std::string>{"192.0.2.9"}) << "stratum 1 names no reference";
+}
+
+TEST_F(ReportTest, FineLinesShowMicrosecondsAndOffsetAndDelayToTheMicrosecond) {
+    lookup.names["192.0.2.9"] = "ntp.example";
+    NTPPacket h = ServerHeader();
+    h.originate = Wire(kSeconds2010, FractionOfNanoseconds(100000000));
+    h.receive = Wire(kSeconds2010, FractionOfNanoseconds(100250000));
+    h.transmit = Wire(kSeconds2010, FractionOfNanoseconds(100260000));
+    const CNTPTime t4 = NTPTimeFromTimespec(timespec{1268641845, 100500000}, true);
+    const MessageTimes times = DecodeTimes(h, t4);
+    const OffsetAndDelay figures = ComputeOffsetAndDelay(times);
+    const ReportLines lines = FormatReport(7, "ntp.example", "GPS", h, times, figures, true);
+    EXPECT_EQ(lines[0], Report(h)[0]) << "the first line is the same";
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end() - 1),
+              (std::vector<std::string>{"Ref time=2010/03/15 08:30:35.000000", "Org=2010/03/15 08:30:45.100000",
+                                        "Rec=2010/03/15 08:30:45.100250", "Xmt=2010/03/15 08:30:45.100260",
+                                        "Sys=2010/03/15 08:30:45.100500"}));
+    // Offset 5 us and delay 490 us, to the microsecond a double of this era holds.
+    double offset = 0, delay = 0;
+    ASSERT_EQ(std::sscanf(lines[6].c_str(), "Offset=%lf,Roundtrip delay=%lf", &offset, &delay), 2) << lines[6];
+    EXPECT_EQ(lines[6].size(), std::string("Offset=0.000005,Roundtrip delay=0.000490").size()) << lines[6];
+    EXPECT_NEAR(offset, 0.000005, 1.01e-6);
+    EXPECT_NEAR(delay, 0.000490, 1.01e-6);
+    // Without fine the same values keep the millisecond lines of old.
+    const ReportLines coarse = FormatReport(7, "ntp.example", "GPS", h, times, figures);
+    EXPECT_EQ(coarse[6], "Offset=0.000,Roundtrip delay=0.0005");
 }
 
 TEST_F(ReportTest, LocalTimeFollowsTheZone) {

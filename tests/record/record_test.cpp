@@ -164,8 +164,8 @@ TEST_F(MessageRecordTest, AnAnswerWithItsRawAndDecodedFields) {
     EXPECT_EQ(timestamp("t4").value("hex").toString(), "CF486EB57FFFFF6C");  // 500 x 4294967
     EXPECT_EQ(timestamp("t4").value("utc").toString(), "2010-03-15T08:30:45.500000Z");
     // Unrounded: every digit of the values the report rounds.
-    EXPECT_EQ(r.value("offset").toDouble(), ComputeOffsetAndDelay(h, message.t4).offset);
-    EXPECT_EQ(r.value("delay").toDouble(), ComputeOffsetAndDelay(h, message.t4).delay);
+    EXPECT_EQ(r.value("offset").toDouble(), ComputeOffsetAndDelay(message.times).offset);
+    EXPECT_EQ(r.value("delay").toDouble(), ComputeOffsetAndDelay(message.times).delay);
     EXPECT_EQ(r.value("sender_name").toString(), "ntp.example");
     EXPECT_EQ(r.value("refid_name").toString(), "upstream.example");
 

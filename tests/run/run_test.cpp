@@ -47,8 +47,8 @@ ReportedMessage Message(int mode, std::uint32_t second, int server = -1) {
     m.header.originate = {htonl(second), 0};
     m.header.receive = {htonl(second + 1), 0};
     m.header.transmit = {htonl(second + 1), 0};
-    m.t4 = CNTPTime(11, 0);
-    m.figures = ComputeOffsetAndDelay(m.header, m.t4);
+    m.times = DecodeTimes(m.header, CNTPTime(11, 0));
+    m.figures = ComputeOffsetAndDelay(m.times);
     return m;
 }
 

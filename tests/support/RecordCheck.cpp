@@ -13,12 +13,16 @@ std::string Printed(const char* format, double value) {
     return text;
 }
 
-/// The report's "YYYY/MM/DD hh:mm:ss.mmm" for a timestamp of the record, whose "utc" is
+/// Characters of the report's "YYYY/MM/DD hh:mm:ss.mmm", and of its fine "...ss.uuuuuu".
+constexpr int kReportTimeLength = 23;
+constexpr int kFineReportTimeLength = 26;
+
+/// The report's time text for a timestamp of the record, whose "utc" is
 /// "YYYY-MM-DDThh:mm:ss.ffffffZ", or "Invalid" where it is null.
-std::string ReportTime(const QJsonValue& timestamp) {
+std::string ReportTime(const QJsonValue& timestamp, bool fine) {
     const QJsonValue utc = timestamp.toObject().value("utc");
     if (utc.isNull()) return "Invalid";
-    QString text = utc.toString().left(23);
+    QString text = utc.toString().left(fine ? kFineReportTimeLength : kReportTimeLength);
     text.replace('-', '/').replace('T', ' ');
     return text.toStdString();
 }
@@ -35,17 +39,20 @@ std::string RecordDisagreement(const std::string& json, const std::vector<std::s
     const auto number = [&record](const char* format, const char* key) {
         return Printed(format, record.value(key).toDouble());
     };
+    // A fine report shows its arrival to the microsecond, and offset and delay too.
+    const bool fine = lines.size() == 7 && lines[5].size() == std::string("Sys=").size() + kFineReportTimeLength;
     const std::vector<std::string> expected = {
         "Msg " + integer("msg") + " " + text("sender_name") + " Mode: " + integer("mode") + "(" + text("mode_name") +
             ") LI: " + integer("li") + " VN: " + integer("vn") + " Stratum: " + integer("stratum") +
             " Poll: " + integer("poll") + " Precision " + number("%f", "precision") + " Refid=" + text("refid_name") +
             " Delay=" + number("%.3f", "root_delay") + " Disp=" + number("%.3f", "root_dispersion"),
-        "Ref time=" + ReportTime(record.value("ref")),
-        "Org=" + ReportTime(record.value("org")),
-        "Rec=" + ReportTime(record.value("rec")),
-        "Xmt=" + ReportTime(record.value("xmt")),
-        "Sys=" + ReportTime(record.value("t4")),
-        "Offset=" + number("%.3f", "offset") + ",Roundtrip delay=" + number("%.4f", "delay"),
+        "Ref time=" + ReportTime(record.value("ref"), fine),
+        "Org=" + ReportTime(record.value("org"), fine),
+        "Rec=" + ReportTime(record.value("rec"), fine),
+        "Xmt=" + ReportTime(record.value("xmt"), fine),
+        "Sys=" + ReportTime(record.value("t4"), fine),
+        "Offset=" + number(fine ? "%.6f" : "%.3f", "offset") + ",Roundtrip delay=" +
+            number(fine ? "%.6f" : "%.4f", "delay"),
     };
     if (lines.size() != expected.size()) return std::to_string(lines.size()) + " report lines, not 7";
     for (std::size_t i = 0; i < expected.size(); ++i)

@@ -94,4 +94,37 @@ TEST(CNTPTime, DifferencesStayNegativeAndSumsHalve) {
     EXPECT_EQ((Seconds(1.0) - Seconds(5e9)).m_time, 1.0 - 5e9);
 }
 
+TEST(CNTPTime, FormatsToTheNearestMicrosecond) {
+    ScopedTimeZone utc("UTC0");
+    struct Case {
+        long nanoseconds;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, "2010/03/15 08:30:45.000000"}, Case{1000, "2010/03/15 08:30:45.000001"},
+                          Case{123456789, "2010/03/15 08:30:45.123457"},
+                          Case{999999000, "2010/03/15 08:30:45.999999"},
+                          // Rounded up into the next second, minute and hour.
+                          Case{999999900, "2010/03/15 08:30:46.000000"}}) {
+        EXPECT_EQ(FormatMicroseconds(NTPTimeFromTimespec(timespec{1268641845, c.nanoseconds}, true)), c.text)
+            << c.nanoseconds;
+    }
+    EXPECT_EQ(FormatMicroseconds(NTPTimeFromTimespec(timespec{1268643599, 999999900}, true)),
+              "2010/03/15 09:00:00.000000");
+    EXPECT_EQ(FormatMicroseconds(CNTPTime(0, 0)), "Invalid");
+    // The shared buffer of Format is left alone.
+    const char* shared = CNTPTime(2208988800U, 0).Format();
+    FormatMicroseconds(CNTPTime(3000000000U, 0));
+    EXPECT_STREQ(shared, "1970/01/01 00:00:00.000");
+}
+
+TEST(NTPTimeFromTimespec, IsTheMillisecondReadingOrTheFineOne) {
+    const timespec t{1268641845, 500999999};
+    EXPECT_EQ(NTPTimeFromTimespec(t, false).m_time, NTPTimeFromUnixUnwrapped(1268641845, 500).m_time);
+    EXPECT_NEAR(NTPTimeFromTimespec(t, true).m_time - 3477630645.0, 0.500999999, 5e-7);
+    // Past the wrap of 2036 the fine reading goes on into era 1, as the coarse one does.
+    const timespec afterWrap{2085978497, 250000000};
+    EXPECT_EQ(NTPTimeFromTimespec(afterWrap, true).m_time, 4294967297.25);
+    EXPECT_EQ(NTPTimeFromTimespec(afterWrap, false).m_time, NTPTimeFromUnixUnwrapped(2085978497, 250).m_time);
+}
+
 }  // namespace

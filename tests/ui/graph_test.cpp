@@ -115,7 +115,8 @@ private slots:
         const QSize size = d.dlg.size();
         QStringList entries;
         for (QAction* action : d.dlg.GetSystemMenu()->actions()) entries << action->text();
-        QCOMPARE(entries, (QStringList{"&Close", "&Graph...", "All a&ddresses", "", "&About Horalith..."}));
+        QCOMPARE(entries,
+                 (QStringList{"&Close", "&Graph...", "All a&ddresses", "&Fine timestamps", "", "&About Horalith..."}));
         // Each item has a letter of its own, so pressing it picks that item.
         QSet<QChar> letters;
         for (const QString& entry : entries) {
@@ -292,6 +293,29 @@ private slots:
         QTRY_COMPARE(Row(table, 1).mid(0, 3),
                      (QStringList{QString("pool.test (%1)").arg(kSecondServer), "2", "0 (0 %)"}));
         QCOMPARE(Row(table, 0)[0], QString("pool.test (%1)").arg(kServer));
+    }
+
+    void fineTimestampsInTheWindowMenuShowTheNextAnswersToTheMicrosecond() {
+        DialogDriver d;
+        QAction* fine = FindAction(d.dlg.GetSystemMenu(), "&Fine timestamps");
+        QVERIFY(fine != nullptr);
+        QVERIFY(fine->isCheckable());
+        QVERIFY(!fine->isChecked());
+        const QRegularExpression coarse(R"(^Offset=-?\d+\.\d{3},Roundtrip delay=-?\d+\.\d{4}$)");
+        const QRegularExpression fineLine(R"(^Offset=-?\d+\.\d{6},Roundtrip delay=\d+\.\d{6}$)");
+
+        d.StartRun(kServer, "1", "0");
+        QTRY_COMPARE_WITH_TIMEOUT(d.Text(IDC_RECEIVED), QString("1"), kRunTimeoutMs);
+        QTRY_VERIFY(coarse.match(d.LogLines().last()).hasMatch());
+
+        fine->trigger();
+        QVERIFY(fine->isChecked());
+        d.StartRun(kServer, "1", "0");
+        QTRY_COMPARE_WITH_TIMEOUT(d.Text(IDC_RECEIVED), QString("2"), kRunTimeoutMs);
+        QTRY_VERIFY2(fineLine.match(d.LogLines().last()).hasMatch(), qPrintable(d.LogLines().last()));
+        // Against a server on this machine's own clock: well inside the millisecond floor.
+        const double offset = d.LogLines().last().section('=', 1, 1).section(',', 0, 0).toDouble();
+        QVERIFY2(std::abs(offset) < 0.0005, qPrintable(d.LogLines().last()));
     }
 
     void ticksKeepTheirPaceWithTheGraphOpen() {
