@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -40,10 +41,10 @@ public:
            ReportQueue& queue);
 
     /// From any thread: a request to `server` for server `index` of the run (-1: none), the
-    /// start of run number `run` and the end of a run. The engine's thread carries them out
-    /// in the order asked.
+    /// start of the run `book` tells of and the end of a run. The engine's thread carries
+    /// them out in the order asked.
     void PostQuery(std::string server, int index);
-    void PostBeginRun(UINT delayMs, unsigned run);
+    void PostBeginRun(std::shared_ptr<const RunBook> book);
     void PostStopRun();
     /// From any thread: RunOnce returns false from now on.
     void Stop();
@@ -65,8 +66,7 @@ private:
         enum class Kind { Query, BeginRun, StopRun } kind;
         std::string server;
         int index = -1;
-        UINT delayMs = 0;
-        unsigned run = 0;
+        std::shared_ptr<const RunBook> book;
     };
 
     void Post(Order order);

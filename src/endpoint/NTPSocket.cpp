@@ -33,7 +33,7 @@ CNTPSocket::CNTPSocket(const EndpointOptions& options)
       m_own(*options.resolver, options.probeAddress, options.probeAddress6, options.nameWait, options.localAddress,
             options.localAddress6),
       m_queue(options.reportQueueCapacity),
-      m_report(m_queue, *options.resolver, options.nameCacheCapacity, options.nameWait, m_given),
+      m_report(m_queue, *options.resolver, options.nameCacheCapacity, options.nameWait),
       m_engine(*this, m_socket6, m_options, m_own, m_queue) {
     m_strName = "NTP Server";
 }
@@ -77,12 +77,6 @@ bool CNTPSocket::Query(const std::string& server, int index) {
     if (m_hSocket == INVALID_SOCKET) return false;
     m_engine.PostQuery(server, index);
     return true;
-}
-
-unsigned CNTPSocket::BeginRun(UINT delayMs) {
-    const unsigned run = m_given.Begin();
-    m_engine.PostBeginRun(delayMs, run);
-    return run;
 }
 
 void CNTPSocket::StopRun() { m_engine.PostStopRun(); }

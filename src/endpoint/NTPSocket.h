@@ -3,17 +3,18 @@
 /// The NTP endpoint: the one UDP socket on port 123 that queries servers, answers
 /// clients and symmetric-active peers, and reports every NTP message it hears.
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "endpoint/Engine.h"
 #include "endpoint/EndpointOptions.h"
-#include "endpoint/GivenServers.h"
 #include "endpoint/Lines.h"
 #include "endpoint/OwnAddress.h"
 #include "endpoint/ReportQueue.h"
 #include "endpoint/ReportStage.h"
+#include "endpoint/RunBook.h"
 #include "endpoint/Server.h"
 #include "endpoint/TimeClient.h"
 #include "platform/Types.h"
@@ -48,16 +49,13 @@ public:
     /// "Couldn't determine address" is shown. False when there is no socket to send from.
     bool Query(const char* server) override;
     /// The same for server `index` of the current run: an answer that matches the request
-    /// is reported with the run's number, the index and the server as named by NameServers.
+    /// is reported with the run's number, the index and the server as its book names it.
     bool Query(const std::string& server, int index);
 
-    /// Starts a run of requests one `delayMs` apart: names resolved before and the
-    /// requests of earlier runs are forgotten, and a request waits for its server's name one
-    /// delay, at least kMinQueryPatienceMs. The run's number.
-    unsigned BeginRun(UINT delayMs);
-    /// Names the servers of run `run` as the user gave them, by index; before their
-    /// requests go out.
-    void NameServers(unsigned run, std::vector<std::string> given) { m_given.Name(run, std::move(given)); }
+    /// Starts the run `book` tells of: names resolved before, the requests of earlier runs
+    /// and those still waiting for their names are forgotten, and a request waits for its
+    /// server's name the run's patience.
+    void BeginRun(std::shared_ptr<const RunBook> book) { m_engine.PostBeginRun(std::move(book)); }
     /// Drops the requests still waiting for their server's name.
     void StopRun();
     /// `sink` (not owned) is told everything the report tells the main sink but the set-up
@@ -86,7 +84,6 @@ private:
     /// The IPv6 socket beside this one, the IPv4 socket.
     CAsyncSocket m_socket6;
     OwnAddress m_own;
-    GivenServers m_given;
     ReportQueue m_queue;
     ReportStage m_report;
     Engine m_engine;

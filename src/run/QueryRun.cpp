@@ -13,7 +13,15 @@ void QueryRun::Start(const std::string& text, bool allAddresses, UINT repeat, UI
     m_servers.clear();
     m_addresses.clear();
     m_awaited.clear();
-    m_number = m_endpoint.BeginRun(delayMs);
+    auto book = std::make_shared<RunBook>();
+    // Numbered from 1; 0 is no run's.
+    book->number = Number() + 1;
+    book->delayMs = delayMs;
+    m_book = std::move(book);
+    m_booked = false;
+    // The last run ends here: nothing waits for its names any more, while this one's
+    // servers may still be looked up.
+    m_endpoint.StopRun();
     if (allAddresses) {
         for (const std::string& item : m_items) {
             NetAddress literal;
@@ -21,13 +29,12 @@ void QueryRun::Start(const std::string& text, bool allAddresses, UINT repeat, UI
             if (!NetAddress::Parse(item, literal) && m_lookups.Start(item)) m_awaited.push_back(item);
         }
     }
-    m_giveUpAt = std::chrono::steady_clock::now() +
-                 std::chrono::milliseconds(std::max<UINT>(delayMs, kMinQueryPatienceMs));
+    m_giveUpAt = std::chrono::steady_clock::now() + m_book->Patience();
     FixServers();
 }
 
 bool QueryRun::FixServers() {
-    if (!m_servers.empty()) return true;
+    if (m_booked) return true;
     for (HostLookups::Result& result : m_lookups.Collect()) {
         const auto awaited = std::find(m_awaited.begin(), m_awaited.end(), result.name);
         if (awaited == m_awaited.end()) continue;
@@ -37,9 +44,10 @@ bool QueryRun::FixServers() {
     if (!m_awaited.empty() && std::chrono::steady_clock::now() < m_giveUpAt) return false;
     m_awaited.clear();
     m_servers = ServersOf(m_items, m_addresses);
-    std::vector<std::string> given;
-    for (const RunServer& server : m_servers) given.push_back(server.given);
-    m_endpoint.NameServers(m_number, std::move(given));
+    for (const RunServer& server : m_servers) m_book->given.push_back(server.given);
+    // From here on the book is the endpoint's to read and nobody changes it.
+    m_endpoint.BeginRun(m_book);
+    m_booked = true;
     return true;
 }
 

@@ -6,11 +6,13 @@
 #include <chrono>
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "endpoint/NTPSocket.h"
+#include "endpoint/RunBook.h"
 #include "names/HostLookups.h"
 #include "platform/Types.h"
 #include "run/RunServers.h"
@@ -39,8 +41,8 @@ public:
     UINT Ticks() const { return m_ticks; }
     /// The run's servers, by the index their requests carry; empty until fixed.
     const std::vector<RunServer>& Servers() const { return m_servers; }
-    /// The run's number, which the answers to its requests carry.
-    unsigned Number() const { return m_number; }
+    /// The run's number, which the answers to its requests carry; 0 before the first run.
+    unsigned Number() const { return m_book ? m_book->number : 0; }
 
 private:
     /// Takes the addresses looked up since the last tick; fixes the servers when none is
@@ -56,5 +58,7 @@ private:
     std::vector<RunServer> m_servers;
     UINT m_remaining = 0;
     UINT m_ticks = 0;
-    unsigned m_number = 0;
+    /// The run as the endpoint is told of it once its servers are fixed; changed no more then.
+    std::shared_ptr<RunBook> m_book;
+    bool m_booked = false;  ///< whether the servers are fixed and the endpoint has the book
 };

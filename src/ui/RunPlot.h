@@ -21,8 +21,8 @@ public:
     /// Times the answers on `clock`.
     explicit RunPlot(MonotonicClock& clock) : m_clock(clock) {}
 
-    /// Run number `run` starts now; the answers of the last one are dropped.
-    void Start(unsigned run);
+    /// A run starts now; the answers of the last one are dropped.
+    void Start();
     /// The run ends and its answers are dropped.
     void Clear();
     /// The run's servers are known, named `labels` by their index; with several, each has
@@ -31,9 +31,9 @@ public:
     /// A tick sent one request to every server.
     void Ticked() { ++m_ticks; }
 
-    /// An answer to a request of run `run` to server `server` came now with these figures;
-    /// kept when it is of the current run, for the whole run and for that server.
-    void AddAnswer(unsigned run, int server, const OffsetAndDelay& figures);
+    /// An answer of the current run to a request to server `server` came now with these
+    /// figures; kept, for the whole run and for that server, while the run lasts.
+    void AddAnswer(int server, const OffsetAndDelay& figures);
 
     /// Every answer of the run, oldest first.
     const AnswerStore& Answers() const { return m_answers; }
@@ -59,7 +59,6 @@ private:
     std::vector<QString> m_servers;
     ServerTallies m_serverTallies;
     std::int64_t m_startMs = 0;  ///< monotonic clock reading of the Query
-    unsigned m_run = 0;
     unsigned m_ticks = 0;
     bool m_running = false;
     unsigned m_generation = 0;

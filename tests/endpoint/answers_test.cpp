@@ -62,8 +62,8 @@ protected:
 };
 
 TEST_F(AnswersTest, AnAnswerCountsForTheServerItCameFromWhenItEchoesARequestSentThere) {
-    const unsigned run = endpoint.BeginRun(0);
-    endpoint.NameServers(run, {"a.test", "b.test"});
+    const unsigned run = 7;
+    endpoint.BeginRun(Book(run, {"a.test", "b.test"}));
     const Datagram toA = Ask("127.0.0.11", 0, a);
     const Datagram toB = Ask("127.0.0.12", 1, b);
     Datagram neverSent = toB;
@@ -92,13 +92,11 @@ TEST_F(AnswersTest, AnAnswerCountsForTheServerItCameFromWhenItEchoesARequestSent
 }
 
 TEST_F(AnswersTest, ALateAnswerToAnEarlierRunAnswersNoneOfTheNext) {
-    const unsigned first = endpoint.BeginRun(0);
-    endpoint.NameServers(first, {"a.test"});
+    endpoint.BeginRun(Book(1, {"a.test"}));
     const Datagram early = Ask("127.0.0.11", 0, a);
 
-    const unsigned second = endpoint.BeginRun(0);
-    EXPECT_NE(second, first);
-    endpoint.NameServers(second, {"127.0.0.11"});
+    const unsigned second = 2;
+    endpoint.BeginRun(Book(second, {"127.0.0.11"}));
     const Datagram late = Ask("127.0.0.11", 0, a);
     EXPECT_EQ(Answered(a, AnswerEchoing(early)).server, -1);
     const AnsweredRequest answered = Answered(a, AnswerEchoing(late));
