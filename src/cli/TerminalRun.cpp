@@ -116,6 +116,14 @@ private:
         return allAnswered;
     }
 
+    /// Takes the run's answers as the endpoint counted them, the reported ones and those the
+    /// report left out alike.
+    void CountMatched() {
+        m_tally.Matched(m_run.Answers());
+        for (std::size_t server = 0; server < m_run.Servers().size(); ++server)
+            m_servers.Matched(server, m_run.Answers(server));
+    }
+
     /// Stops the run and the endpoint, shows the summary and ends the event loop with the
     /// exit status.
     void Finish() {
@@ -129,6 +137,7 @@ private:
         if (m_record != nullptr) m_record->End();
         m_counts.elapsedSeconds = static_cast<double>(m_elapsed.elapsed()) / kMillisecondsPerSecond;
         std::lock_guard<std::mutex> lock(m_mutex);
+        CountMatched();
         m_counts.received = m_received;
         m_counts.sent -= std::min(m_unsent, m_counts.sent);
         // With one server the whole run's line alone says it all; both count only answers.

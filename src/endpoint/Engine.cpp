@@ -167,7 +167,9 @@ void Engine::Handle(CAsyncSocket& socket, const std::vector<ReceivedDatagram>& d
         // A request is answered once: a second copy of its answer answers nothing.
         event.match = decision.match;
         if (decision.match.Answers()) {
+            // Counted here, so an answer the report leaves out under a flood still counts.
             event.book = m_requests.Book();
+            if (event.book) event.book->CountAnswer(decision.match.server);
             sent.Answered(decision.match);
         }
         // The transmit time is filled in when the batch leaves.

@@ -32,7 +32,7 @@ void RequestSender::Query(const std::string& server, int index) {
         m_failed.push_back(Failure{index, NetAddress(), 0});
         return;
     }
-    const auto patience = m_book ? m_book->Patience() : RunBook().Patience();
+    const auto patience = m_book ? m_book->Patience() : QueryPatience(0);
     m_waiting.push_back(WaitingQuery{server, index, std::chrono::steady_clock::now() + patience});
     ArmPatience();
 }

@@ -13,12 +13,10 @@ void QueryRun::Start(const std::string& text, bool allAddresses, UINT repeat, UI
     m_servers.clear();
     m_addresses.clear();
     m_awaited.clear();
-    auto book = std::make_shared<RunBook>();
     // Numbered from 1; 0 is no run's.
-    book->number = Number() + 1;
-    book->delayMs = delayMs;
-    m_book = std::move(book);
-    m_booked = false;
+    ++m_number;
+    m_delayMs = delayMs;
+    m_book.reset();
     // The last run ends here: nothing waits for its names any more, while this one's
     // servers may still be looked up.
     m_endpoint.StopRun();
@@ -29,12 +27,12 @@ void QueryRun::Start(const std::string& text, bool allAddresses, UINT repeat, UI
             if (!NetAddress::Parse(item, literal) && m_lookups.Start(item)) m_awaited.push_back(item);
         }
     }
-    m_giveUpAt = std::chrono::steady_clock::now() + m_book->Patience();
+    m_giveUpAt = std::chrono::steady_clock::now() + QueryPatience(delayMs);
     FixServers();
 }
 
 bool QueryRun::FixServers() {
-    if (m_booked) return true;
+    if (m_book) return true;
     for (HostLookups::Result& result : m_lookups.Collect()) {
         const auto awaited = std::find(m_awaited.begin(), m_awaited.end(), result.name);
         if (awaited == m_awaited.end()) continue;
@@ -44,10 +42,10 @@ bool QueryRun::FixServers() {
     if (!m_awaited.empty() && std::chrono::steady_clock::now() < m_giveUpAt) return false;
     m_awaited.clear();
     m_servers = ServersOf(m_items, m_addresses);
-    for (const RunServer& server : m_servers) m_book->given.push_back(server.given);
-    // From here on the book is the endpoint's to read and nobody changes it.
+    std::vector<std::string> given;
+    for (const RunServer& server : m_servers) given.push_back(server.given);
+    m_book = std::make_shared<const RunBook>(m_number, std::move(given), m_delayMs);
     m_endpoint.BeginRun(m_book);
-    m_booked = true;
     return true;
 }
 
@@ -66,3 +64,7 @@ void QueryRun::Stop() {
     m_awaited.clear();
     m_endpoint.StopRun();
 }
+
+std::uint64_t QueryRun::Answers(std::size_t server) const { return m_book ? m_book->Answers(server) : 0; }
+
+std::uint64_t QueryRun::Answers() const { return m_book ? m_book->Answers() : 0; }

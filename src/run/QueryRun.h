@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -42,7 +43,12 @@ public:
     /// The run's servers, by the index their requests carry; empty until fixed.
     const std::vector<RunServer>& Servers() const { return m_servers; }
     /// The run's number, which the answers to its requests carry; 0 before the first run.
-    unsigned Number() const { return m_book ? m_book->number : 0; }
+    unsigned Number() const { return m_number; }
+    /// The answers that server `server`'s requests got so far, each counted
+    /// as the endpoint matched it, whether or not the report could keep up with it.
+    std::uint64_t Answers(std::size_t server) const;
+    /// The same for every server of the run.
+    std::uint64_t Answers() const;
 
 private:
     /// Takes the addresses looked up since the last tick; fixes the servers when none is
@@ -58,7 +64,8 @@ private:
     std::vector<RunServer> m_servers;
     UINT m_remaining = 0;
     UINT m_ticks = 0;
-    /// The run as the endpoint is told of it once its servers are fixed; changed no more then.
-    std::shared_ptr<RunBook> m_book;
-    bool m_booked = false;  ///< whether the servers are fixed and the endpoint has the book
+    unsigned m_number = 0;
+    UINT m_delayMs = 0;
+    /// The run as the endpoint is told of it, once its servers are fixed; none before.
+    std::shared_ptr<const RunBook> m_book;
 };

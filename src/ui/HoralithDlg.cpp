@@ -230,6 +230,7 @@ void CHoralithDlg::RefreshScreen() {
     // An answer to an earlier run is none of this one's.
     for (const ReportMailbox::Answer& answer : contents.answers)
         if (answer.run == m_run.Number()) m_plot.AddAnswer(answer.server, answer.figures);
+    m_plot.Matched(m_run.Answers(), [this](std::size_t server) { return m_run.Answers(server); });
     if (contents.unsent != 0) {
         // Requests the system refused were not sent.
         m_nSent = m_nSent - static_cast<UINT>(std::min<std::uint64_t>(contents.unsent, m_nSent));

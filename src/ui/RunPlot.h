@@ -35,6 +35,16 @@ public:
     /// figures; kept, for the whole run and for that server, while the run lasts.
     void AddAnswer(int server, const OffsetAndDelay& figures);
 
+    /// The endpoint matched `answers` answers of the run so far, and `serverAnswers(i)` of
+    /// server i: they count, while the figures come from the answers added.
+    template <typename ServerAnswers>
+    void Matched(std::uint64_t answers, ServerAnswers serverAnswers) {
+        if (!m_running) return;
+        m_tally.Matched(answers);
+        for (std::size_t server = 0; server < m_servers.size(); ++server)
+            m_serverTallies.Matched(server, serverAnswers(server));
+    }
+
     /// Every answer of the run, oldest first.
     const AnswerStore& Answers() const { return m_answers; }
     /// The run's answers and their figures, in seconds.

@@ -38,11 +38,7 @@ inline Datagram Header(unsigned char byte0, std::size_t length = 48) {
 
 /// A run numbered `number` of the servers `given`, ticking every `delayMs`.
 inline std::shared_ptr<const RunBook> Book(unsigned number, std::vector<std::string> given = {}, UINT delayMs = 0) {
-    auto book = std::make_shared<RunBook>();
-    book->number = number;
-    book->given = std::move(given);
-    book->delayMs = delayMs;
-    return book;
+    return std::make_shared<RunBook>(number, std::move(given), delayMs);
 }
 
 class EndpointFixture : public ::testing::Test {
