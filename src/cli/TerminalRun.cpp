@@ -29,13 +29,23 @@ namespace {
 constexpr int kLateAnswersMinimumMs = 1000;
 constexpr double kMillisecondsPerSecond = 1000.0;
 
+/// The machine's endpoint, whose report also goes to `record` when there is one.
+EndpointOptions OptionsRecordingTo(Recorder* record) {
+    EndpointOptions options;
+    if (record != nullptr) options.sinks.push_back(record);
+    return options;
+}
+
 /// The endpoint's main sink for the life of a terminal run. The report calls it on its own
 /// thread; the run's timers work on this one.
 class TerminalRun : public dInterface {
 public:
     TerminalRun(const RunSettings& settings, Recorder* record)
-        : m_settings(settings), m_record(record), m_stopSignals([this] { Finish(); }), m_run(m_endpoint) {
-        if (record != nullptr) m_endpoint.AddSink(record);
+        : m_settings(settings),
+          m_record(record),
+          m_stopSignals([this] { Finish(); }),
+          m_endpoint(OptionsRecordingTo(record)),
+          m_run(m_endpoint) {
         m_requestTimer.callOnTimeout([this] { OnTick(); });
         m_lateAnswersTimer.setSingleShot(true);
         // The request timer keeps the dialog's coarse timing; the wait must not end early.

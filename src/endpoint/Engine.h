@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-/// The engine: the one thread that reads the socket, answers, sends the requests, and
+/// The engine: the one thread that reads the sockets, answers, sends the requests, and
 /// hands every datagram on to the report stage. It never waits for a name, a text or
 /// the screen.
 

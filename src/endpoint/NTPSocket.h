@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-/// The NTP endpoint: the one UDP socket on port 123 that queries servers, answers
-/// clients and symmetric-active peers, and reports every NTP message it hears.
+/// The NTP endpoint: the UDP sockets on port 123, IPv4 and IPv6, that query servers, answer
+/// clients and symmetric-active peers, and report every NTP message they hear.
 
 #include <memory>
 #include <string>
@@ -43,8 +43,8 @@ public:
     /// starts, finds the machine's own address, and sets the engine and the report going;
     /// true when Start succeeded. Set-up lines reach the sink before Init returns.
     bool Init(dInterface* pSink) override;
-    /// Asks the engine for one client request to port 123 of `server`, a host name or a
-    /// dotted IPv4 address; it reads the clock just before sending. A name is resolved on a
+    /// Asks the engine for one client request to port 123 of `server`, a host name or an
+    /// IPv4 or IPv6 address; it reads the clock just before sending. A name is resolved on a
     /// worker first; when it does not resolve, or takes longer than the run's patience,
     /// "Couldn't determine address" is shown. False when there is no socket to send from.
     bool Query(const char* server) override;
@@ -58,9 +58,6 @@ public:
     void BeginRun(std::shared_ptr<const RunBook> book) { m_engine.PostBeginRun(std::move(book)); }
     /// Drops the requests still waiting for their server's name.
     void StopRun();
-    /// `sink` (not owned) is told everything the report tells the main sink but the set-up
-    /// lines, after it. Before Init.
-    void AddSink(dInterface* sink) { m_report.AddSink(sink); }
     /// Stops the engine, reports what it had handed on, and stops the report. Nothing is
     /// received or reported afterwards.
     void Shutdown();

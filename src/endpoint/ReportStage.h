@@ -22,7 +22,8 @@ public:
     /// servers of runs as the run of each event has them.
     ReportStage(ReportQueue& queue, Resolver& resolver, std::size_t cacheCapacity, std::chrono::milliseconds nameWait);
 
-    /// Adds a reader, after the others or before them all; before the endpoint starts.
+    /// Adds a reader, after the others or before them all; the endpoint adds them all
+    /// before its threads start.
     void AddSink(dInterface* sink, bool first = false) {
         m_sinks.insert(first ? m_sinks.begin() : m_sinks.end(), sink);
     }

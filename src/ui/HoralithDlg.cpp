@@ -55,7 +55,6 @@ void CHoralithDlg::Prefill(const RunSettings& settings) {
     if (!settings.server.empty()) m_ServerCombo.SetWindowText(settings.server);
 }
 
-void CHoralithDlg::AddSink(dInterface* sink) { m_NTPSocket.AddSink(sink); }
 
 void CHoralithDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
