@@ -15,6 +15,7 @@
 #include "endpoint/NTPSocket.h"
 #include "ntp/NTPPacket.h"
 #include "platform/AddressText.h"
+#include "platform/NetAddress.h"
 #include "time/NTPClock.h"
 
 namespace {
@@ -37,9 +38,9 @@ class Client {
 public:
     explicit Client(unsigned short endpointPort) {
         m_fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        const sockaddr_in local = SocketAddress("127.0.0.2", 0);
-        m_ready = m_fd >= 0 && bind(m_fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
-        m_endpoint = SocketAddress("127.0.0.1", endpointPort);
+        const NetAddress local = NetAddress::V4(inet_addr("127.0.0.2"));
+        m_ready = m_fd >= 0 && bind(m_fd, local.Sockaddr(), local.Length()) == 0;
+        m_endpoint = NetAddress::V4(inet_addr("127.0.0.1"), endpointPort);
     }
     ~Client() {
         if (m_fd >= 0) close(m_fd);
@@ -52,8 +53,7 @@ public:
     void SendRequest() {
         CNTPClock clock;
         const NTPBuffer request = BuildClientRequest(clock.Now());
-        sendto(m_fd, request.data(), kNTPHeaderLength, 0, reinterpret_cast<const sockaddr*>(&m_endpoint),
-               sizeof m_endpoint);
+        sendto(m_fd, request.data(), kNTPHeaderLength, 0, m_endpoint.Sockaddr(), m_endpoint.Length());
     }
 
     /// Waits up to `timeoutMs` for a reply to come.
@@ -73,7 +73,7 @@ public:
 private:
     int m_fd = -1;
     bool m_ready = false;
-    sockaddr_in m_endpoint{};
+    NetAddress m_endpoint;
 };
 
 

@@ -18,6 +18,7 @@
 #include "Senders.h"
 #include "Wire.h"
 #include "platform/AddressText.h"
+#include "platform/NetAddress.h"
 
 namespace {
 
@@ -226,11 +227,9 @@ class EchoServer {
 public:
     explicit EchoServer(int dropEvery) : m_dropEvery(dropEvery) {
         m_fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address = SocketAddress("127.0.0.2", 0);
-        bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
+        const NetAddress address = NetAddress::V4(inet_addr("127.0.0.2"));
+        bind(m_fd, address.Sockaddr(), address.Length());
+        port = BoundPort(m_fd);
         m_thread = std::thread([this] { Serve(); });
     }
     ~EchoServer() {

@@ -39,6 +39,13 @@ std::optional<std::string> NameOf(const std::string& given) {
     return server.host;
 }
 
+/// The machine's endpoint, whose report also goes to `record` when there is one.
+EndpointOptions ReportingAlsoTo(dInterface* record) {
+    EndpointOptions options;
+    if (record != nullptr) options.sinks.push_back(record);
+    return options;
+}
+
 /// The endpoint's main sink for the life of a check. The report calls it on its own
 /// thread; the run's timers work on this one.
 class CheckRun : public dInterface {
@@ -47,9 +54,9 @@ public:
         : m_settings(settings),
           m_options(options),
           m_stopSignals([this] { Finish(); }),
+          m_endpoint(ReportingAlsoTo(record)),
           m_run(m_endpoint),
           m_names(m_endpoint.NameResolver()) {
-        if (record != nullptr) m_endpoint.AddSink(record);
         m_requestTimer.callOnTimeout([this] { OnTick(); });
         m_lateAnswersTimer.setSingleShot(true);
         m_lateAnswersTimer.setTimerType(Qt::PreciseTimer);
@@ -61,6 +68,7 @@ public:
     ~CheckRun() { m_endpoint.Shutdown(); }
 
     void Start() {
+        m_endpoint.SetFine(m_settings.fine);
         m_endpoint.Init(this);
         // The names are looked up beside the run's own lookups, so that a server without
         // an answer can be said not to resolve.
@@ -75,7 +83,7 @@ public:
     void ShowText(std::string) override {}
 
     void MessageReceived(const ReportedMessage& message) override {
-        if (message.request.server < 0 || Mode(message.header.li_vn_mode) != kModeServer) return;
+        if (!message.request.Answers()) return;
         const auto server = static_cast<std::size_t>(message.request.server);
         std::lock_guard<std::mutex> lock(m_mutex);
         m_tallies.Add(server, message.figures);

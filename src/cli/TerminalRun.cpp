@@ -29,13 +29,23 @@ namespace {
 constexpr int kLateAnswersMinimumMs = 1000;
 constexpr double kMillisecondsPerSecond = 1000.0;
 
+/// The machine's endpoint, whose report also goes to `record` when there is one.
+EndpointOptions OptionsRecordingTo(Recorder* record) {
+    EndpointOptions options;
+    if (record != nullptr) options.sinks.push_back(record);
+    return options;
+}
+
 /// The endpoint's main sink for the life of a terminal run. The report calls it on its own
 /// thread; the run's timers work on this one.
 class TerminalRun : public dInterface {
 public:
     TerminalRun(const RunSettings& settings, Recorder* record)
-        : m_settings(settings), m_record(record), m_stopSignals([this] { Finish(); }), m_run(m_endpoint) {
-        if (record != nullptr) m_endpoint.AddSink(record);
+        : m_settings(settings),
+          m_record(record),
+          m_stopSignals([this] { Finish(); }),
+          m_endpoint(OptionsRecordingTo(record)),
+          m_run(m_endpoint) {
         m_requestTimer.callOnTimeout([this] { OnTick(); });
         m_lateAnswersTimer.setSingleShot(true);
         // The request timer keeps the dialog's coarse timing; the wait must not end early.
@@ -117,6 +127,14 @@ private:
         return allAnswered;
     }
 
+    /// Takes the run's answers as the endpoint counted them, the reported ones and those the
+    /// report left out alike.
+    void CountMatched() {
+        m_tally.Matched(m_run.Answers());
+        for (std::size_t server = 0; server < m_run.Servers().size(); ++server)
+            m_servers.Matched(server, m_run.Answers(server));
+    }
+
     /// Stops the run and the endpoint, shows the summary and ends the event loop with the
     /// exit status.
     void Finish() {
@@ -130,6 +148,7 @@ private:
         if (m_record != nullptr) m_record->End();
         m_counts.elapsedSeconds = static_cast<double>(m_elapsed.elapsed()) / kMillisecondsPerSecond;
         std::lock_guard<std::mutex> lock(m_mutex);
+        CountMatched();
         m_counts.received = m_received;
         m_counts.sent -= std::min(m_unsent, m_counts.sent);
         // With one server the whole run's line alone says it all; both count only answers.

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <vector>
 
 #include "names/dnscache.h"
 #include "platform/NetAddress.h"
@@ -11,6 +12,8 @@
 #include "platform/SocketCalls.h"
 #include "platform/SystemTime.h"
 #include "platform/Types.h"
+
+class dInterface;
 
 /// A routable unicast address (TEST-NET-1) the local-address probe connects to; a UDP
 /// connect sends nothing, it only makes the system pick the outgoing interface.
@@ -47,6 +50,9 @@ struct EndpointOptions {
     /// Whether our requests, replies and arrival times start with fine timestamps, to the
     /// nanosecond, rather than whole milliseconds (CNTPSocket::SetFine changes it).
     bool fine = false;
+    /// Readers (not owned) told everything the report tells the main sink but the set-up
+    /// lines, after it, in this order.
+    std::vector<dInterface*> sinks;
     /// Whether the engine and the report stage run on threads of their own. Without, the
     /// owner moves them on with CNTPSocket::RunOnce, one step at a time.
     bool threads = true;

@@ -32,12 +32,14 @@ Engine::Engine(CAsyncSocket& socket, CAsyncSocket& socket6, const EndpointOption
 }
 
 void Engine::PostQuery(std::string server, int index) {
-    Post(Order{Order::Kind::Query, std::move(server), index, 0, 0});
+    Post(Order{Order::Kind::Query, std::move(server), index, nullptr});
 }
 
-void Engine::PostBeginRun(UINT delayMs, unsigned run) { Post(Order{Order::Kind::BeginRun, {}, -1, delayMs, run}); }
+void Engine::PostBeginRun(std::shared_ptr<const RunBook> book) {
+    Post(Order{Order::Kind::BeginRun, {}, -1, std::move(book)});
+}
 
-void Engine::PostStopRun() { Post(Order{Order::Kind::StopRun, {}, -1, 0, 0}); }
+void Engine::PostStopRun() { Post(Order{Order::Kind::StopRun, {}, -1, nullptr}); }
 
 void Engine::Post(Order order) {
     {
@@ -89,7 +91,7 @@ void Engine::CarryOutOrders() {
                 m_requests.Query(order.server, order.index);
                 break;
             case Order::Kind::BeginRun:
-                m_requests.BeginRun(order.delayMs, order.run);
+                m_requests.BeginRun(order.book);
                 break;
             case Order::Kind::StopRun:
                 m_requests.StopRun();
@@ -107,6 +109,7 @@ void Engine::ShowFailures() {
         event.kind = failure.error == 0 ? EngineEvent::Kind::NoAddress : EngineEvent::Kind::NotSent;
         event.match.run = m_requests.Sent().Run();
         event.match.server = failure.index;
+        if (failure.index >= 0) event.book = m_requests.Book();
         event.from = failure.to;
         event.error = failure.error;
         HandOn(event);
@@ -152,7 +155,12 @@ void Engine::Handle(CAsyncSocket& socket, const std::vector<ReceivedDatagram>& d
         event.namesBy = readAtMonotonic + m_options.nameWait;
         // A request is answered once: a second copy of its answer answers nothing.
         event.match = decision.match;
-        sent.Answered(decision.match);
+        if (decision.match.Answers()) {
+            // Counted here, so an answer the report leaves out under a flood still counts.
+            event.book = m_requests.Book();
+            if (event.book) event.book->CountAnswer(decision.match.server);
+            sent.Answered(decision.match);
+        }
         // The transmit time is filled in when the batch leaves.
         if (decision.action == Decision::Action::Reply)
             m_replies.Add(BuildReply(EncodeReading(event.arrival, fine), NTPTimestamp{}, event.header,

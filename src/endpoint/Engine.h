@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-/// The engine: the one thread that reads the socket, answers, sends the requests, and
+/// The engine: the one thread that reads the sockets, answers, sends the requests, and
 /// hands every datagram on to the report stage. It never waits for a name, a text or
 /// the screen.
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -39,10 +40,10 @@ public:
            ReportQueue& queue);
 
     /// From any thread: a request to `server` for server `index` of the run (-1: none), the
-    /// start of run number `run` and the end of a run. The engine's thread carries them out
-    /// in the order asked.
+    /// start of the run `book` tells of and the end of a run. The engine's thread carries
+    /// them out in the order asked.
     void PostQuery(std::string server, int index);
-    void PostBeginRun(UINT delayMs, unsigned run);
+    void PostBeginRun(std::shared_ptr<const RunBook> book);
     void PostStopRun();
     /// From any thread: stamps to the nanosecond (`fine`) or to the whole millisecond from
     /// the next datagram and the next request on.
@@ -67,8 +68,7 @@ private:
         enum class Kind { Query, BeginRun, StopRun } kind;
         std::string server;
         int index = -1;
-        UINT delayMs = 0;
-        unsigned run = 0;
+        std::shared_ptr<const RunBook> book;
     };
 
     void Post(Order order);

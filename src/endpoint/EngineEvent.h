@@ -7,7 +7,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 
+#include "endpoint/RunBook.h"
 #include "endpoint/SentRequests.h"
 #include "ntp/NTPPacket.h"
 #include "platform/NetAddress.h"
@@ -31,6 +33,8 @@ struct EngineEvent {
     bool fine = false;           ///< Message: T4 and our stamps to the nanosecond, not the millisecond
     NTPPacket header{};          ///< Message: the header as received
     RequestMatch match;          ///< Message: the request of the run it answers, if any; NoAddress: see there
+    /// Message, NoAddress, NotSent: the run of `match`, when it is for a server of one.
+    std::shared_ptr<const RunBook> book;
     /// Message: how long the report may wait for its names (its arrival plus the name wait).
     std::chrono::steady_clock::time_point namesBy{};
     std::uint64_t datagrams = 0;  ///< LeftOut: how many

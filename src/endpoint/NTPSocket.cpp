@@ -33,9 +33,10 @@ CNTPSocket::CNTPSocket(const EndpointOptions& options)
       m_own(*options.resolver, options.probeAddress, options.probeAddress6, options.nameWait, options.localAddress,
             options.localAddress6),
       m_queue(options.reportQueueCapacity),
-      m_report(m_queue, *options.resolver, options.nameCacheCapacity, options.nameWait, m_given),
+      m_report(m_queue, *options.resolver, options.nameCacheCapacity, options.nameWait),
       m_engine(*this, m_socket6, m_options, m_own, m_queue) {
     m_strName = "NTP Server";
+    for (dInterface* sink : options.sinks) m_report.AddSink(sink);
 }
 
 CNTPSocket::~CNTPSocket() { Shutdown(); }
@@ -79,16 +80,10 @@ bool CNTPSocket::Query(const std::string& server, int index) {
     return true;
 }
 
-unsigned CNTPSocket::BeginRun(UINT delayMs) {
-    const unsigned run = m_given.Begin();
-    m_engine.PostBeginRun(delayMs, run);
-    return run;
-}
-
 void CNTPSocket::StopRun() { m_engine.PostStopRun(); }
 
 BOOL CNTPSocket::Start() {
-    if (!Socket(SOCK_DGRAM, FD_READ | FD_WRITE | FD_OOB | FD_ACCEPT | FD_CONNECT | FD_CLOSE, 0, PF_INET)) {
+    if (!Socket(SOCK_DGRAM, 0, PF_INET)) {
         ReportSystemError("cannot create the UDP socket");
         return FALSE;
     }
@@ -122,7 +117,7 @@ BOOL CNTPSocket::Start() {
 }
 
 void CNTPSocket::Start6() {
-    if (!m_socket6.Socket(SOCK_DGRAM, FD_READ, 0, AF_INET6)) {
+    if (!m_socket6.Socket(SOCK_DGRAM, 0, AF_INET6)) {
         ReportSystemError("cannot create the IPv6 UDP socket");
         return;
     }

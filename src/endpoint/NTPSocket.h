@@ -1,19 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-/// The NTP endpoint: the one UDP socket on port 123 that queries servers, answers
-/// clients and symmetric-active peers, and reports every NTP message it hears.
+/// The NTP endpoint: the UDP sockets on port 123, IPv4 and IPv6, that query servers, answer
+/// clients and symmetric-active peers, and report every NTP message they hear.
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "endpoint/Engine.h"
 #include "endpoint/EndpointOptions.h"
-#include "endpoint/GivenServers.h"
 #include "endpoint/Lines.h"
 #include "endpoint/OwnAddress.h"
 #include "endpoint/ReportQueue.h"
 #include "endpoint/ReportStage.h"
+#include "endpoint/RunBook.h"
 #include "endpoint/Server.h"
 #include "endpoint/TimeClient.h"
 #include "platform/Types.h"
@@ -42,30 +43,24 @@ public:
     /// starts, finds the machine's own address, and sets the engine and the report going;
     /// true when Start succeeded. Set-up lines reach the sink before Init returns.
     bool Init(dInterface* pSink) override;
-    /// Asks the engine for one client request to `server`, a host name or an address, with
-    /// a port when it is not 123 (SplitHostPort); it reads the clock just before sending. A name is resolved on a
-    /// worker first; when it does not resolve, or takes longer than the run's patience,
-    /// "Couldn't determine address" is shown. False when there is no socket to send from.
+    /// Asks the engine for one client request to `server`, a host name or an address, with a
+    /// port when it is not 123 (SplitHostPort); it reads the clock just before sending. A
+    /// name is resolved on a worker first; when it does not resolve, or takes longer than
+    /// the run's patience, "Couldn't determine address" is shown. False when there is no socket to send from.
     bool Query(const char* server) override;
     /// The same for server `index` of the current run: an answer that matches the request
-    /// is reported with the run's number, the index and the server as named by NameServers.
+    /// is reported with the run's number, the index and the server as its book names it.
     bool Query(const std::string& server, int index);
 
-    /// Starts a run of requests one `delayMs` apart: names resolved before and the
-    /// requests of earlier runs are forgotten, and a request waits for its server's name one
-    /// delay, at least kMinQueryPatienceMs. The run's number.
-    unsigned BeginRun(UINT delayMs);
-    /// Names the servers of run `run` as the user gave them, by index; before their
-    /// requests go out.
-    void NameServers(unsigned run, std::vector<std::string> given) { m_given.Name(run, std::move(given)); }
+    /// Starts the run `book` tells of: names resolved before, the requests of earlier runs
+    /// and those still waiting for their names are forgotten, and a request waits for its
+    /// server's name the run's patience.
+    void BeginRun(std::shared_ptr<const RunBook> book) { m_engine.PostBeginRun(std::move(book)); }
     /// Drops the requests still waiting for their server's name.
     void StopRun();
     /// From any thread: our requests, replies and arrival times to the nanosecond (`fine`)
     /// or to the whole millisecond, from the next datagram and request on.
     void SetFine(bool fine) { m_engine.SetFine(fine); }
-    /// `sink` (not owned) is told everything the report tells the main sink but the set-up
-    /// lines, after it. Before Init.
-    void AddSink(dInterface* sink) { m_report.AddSink(sink); }
     /// Stops the engine, reports what it had handed on, and stops the report. Nothing is
     /// received or reported afterwards.
     void Shutdown();
@@ -89,7 +84,6 @@ private:
     /// The IPv6 socket beside this one, the IPv4 socket.
     CAsyncSocket m_socket6;
     OwnAddress m_own;
-    GivenServers m_given;
     ReportQueue m_queue;
     ReportStage m_report;
     Engine m_engine;

@@ -25,11 +25,22 @@ private:
     dnscache::Clock::time_point m_until;
 };
 
+/// The request of a run that `event` is about, with its server as given; none when it is
+/// for no server of a run.
+AnsweredRequest RequestOf(const EngineEvent& event) {
+    AnsweredRequest request;
+    if (event.book && event.book->Given(event.match.server, request.given)) {
+        request.run = event.match.run;
+        request.server = event.match.server;
+    }
+    return request;
+}
+
 }  // namespace
 
 ReportStage::ReportStage(ReportQueue& queue, Resolver& resolver, std::size_t cacheCapacity,
-                         std::chrono::milliseconds nameWait, const GivenServers& servers)
-    : m_queue(queue), m_cache(resolver, cacheCapacity, nameWait), m_servers(servers) {
+                         std::chrono::milliseconds nameWait)
+    : m_queue(queue), m_cache(resolver, cacheCapacity, nameWait) {
     m_taken.reserve(kReportTake);
 }
 
@@ -71,10 +82,9 @@ void ReportStage::Deliver(const EngineEvent& event) {
     switch (event.kind) {
         case EngineEvent::Kind::NoAddress: {
             // With several servers the line says which one.
-            std::string given;
-            const bool named = m_servers.Count(event.match.run) > 1 &&
-                               m_servers.Given(event.match.run, event.match.server, given);
-            const std::string line = named ? NoAddressLine(given) : std::string(kNoAddressLine);
+            const AnsweredRequest request = RequestOf(event);
+            const bool named = request.Answers() && event.book->given.size() > 1;
+            const std::string line = named ? NoAddressLine(request.given) : std::string(kNoAddressLine);
             for (dInterface* sink : m_sinks) sink->ShowText(line);
             break;
         }
@@ -82,10 +92,7 @@ void ReportStage::Deliver(const EngineEvent& event) {
             UnsentRequest unsent;
             unsent.to = event.from;
             unsent.error = event.error;
-            if (m_servers.Given(event.match.run, event.match.server, unsent.request.given)) {
-                unsent.request.run = event.match.run;
-                unsent.request.server = event.match.server;
-            }
+            unsent.request = RequestOf(event);
             for (dInterface* sink : m_sinks) sink->NotSent(unsent);
             break;
         }
@@ -119,13 +126,9 @@ void ReportStage::DeliverMessage(const EngineEvent& event) {
     NamesUntil names(m_cache, event.namesBy);
     message.referenceName = ReferenceName(event.header, names);
     message.senderName = names.Lookup(event.from);
-    // An answer to a run that has been followed by another answers none of the current one.
-    if (event.match.Answers() && m_servers.Given(event.match.run, event.match.server, message.request.given)) {
-        message.request.run = event.match.run;
-        message.request.server = event.match.server;
-        // A server of the run on another port than NTP's is named with it, as the user gave it.
-        message.senderName = JoinHostPort(message.senderName, event.from.Port());
-    }
+    message.request = RequestOf(event);
+    // A server of the run on another port than NTP's is named with it, as the user gave it.
+    if (message.request.Answers()) message.senderName = JoinHostPort(message.senderName, event.from.Port());
     message.lines = FormatReport(message.number, message.senderName, message.referenceName, message.header,
                                  message.times, message.figures, message.fine);
     for (dInterface* sink : m_sinks) sink->MessageReceived(message);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "endpoint/EngineEvent.h"
-#include "endpoint/GivenServers.h"
 #include "endpoint/ReportQueue.h"
 #include "endpoint/dInterface.h"
 #include "names/dnscache.h"
@@ -20,11 +19,11 @@ class ReportStage {
 public:
     /// Reports what `queue` holds, naming addresses through a cache of `cacheCapacity`
     /// names resolved by `resolver`, which waits for a new name at most `nameWait`, and the
-    /// servers of runs as `servers` has them.
-    ReportStage(ReportQueue& queue, Resolver& resolver, std::size_t cacheCapacity, std::chrono::milliseconds nameWait,
-                const GivenServers& servers);
+    /// servers of runs as the run of each event has them.
+    ReportStage(ReportQueue& queue, Resolver& resolver, std::size_t cacheCapacity, std::chrono::milliseconds nameWait);
 
-    /// Adds a reader, after the others or before them all; before the endpoint starts.
+    /// Adds a reader, after the others or before them all; the endpoint adds them all
+    /// before its threads start.
     void AddSink(dInterface* sink, bool first = false) {
         m_sinks.insert(first ? m_sinks.begin() : m_sinks.end(), sink);
     }
@@ -44,7 +43,6 @@ private:
 
     ReportQueue& m_queue;
     dnscache m_cache;
-    const GivenServers& m_servers;
     std::vector<dInterface*> m_sinks;
     std::vector<EngineEvent> m_taken;
     std::atomic<bool> m_stopped{false};

@@ -53,17 +53,20 @@ void RequestSender::Query(const std::string& server, int index) {
         m_failed.push_back(Failure{index, NetAddress(), 0});
         return;
     }
-    m_waiting.push_back(
-        WaitingQuery{target.host, target.port, index, std::chrono::steady_clock::now() + m_patienceLength});
+    const auto patience = m_book ? m_book->Patience() : QueryPatience(0);
+    m_waiting.push_back(WaitingQuery{target.host, target.port, index, std::chrono::steady_clock::now() + patience});
     ArmPatience();
 }
 
-void RequestSender::BeginRun(UINT delayMs, unsigned run) {
+void RequestSender::BeginRun(std::shared_ptr<const RunBook> book) {
     // A name is trusted for one run only; the next run asks the resolver again.
     m_runAddresses.clear();
+    // A request of an earlier run still waiting for its name would carry an index of that run.
+    m_waiting.clear();
+    ArmPatience();
     // A late answer to an earlier run answers none of this one's requests.
-    m_sent.Begin(run, std::chrono::milliseconds(std::max<std::uint64_t>(2ULL * delayMs, kMinAnswerWindowMs)));
-    m_patienceLength = std::chrono::milliseconds(std::max<UINT>(delayMs, kMinQueryPatienceMs));
+    m_sent.Begin(book->number, book->AnswerWindow());
+    m_book = std::move(book);
 }
 
 void RequestSender::StopRun() {
@@ -111,7 +114,7 @@ void RequestSender::SendRequest(NetAddress address, unsigned short port, int ind
     const NTPBuffer packet = NewRequest();
     if (socket.SendTo(packet.data(), kNTPHeaderLength, address.Sockaddr(), address.Length()) == kNTPHeaderLength) {
         m_failures.Succeeded();
-        if (index >= 0) {
+        if (index >= 0 && m_book) {
             NTPTimestamp transmit;
             std::memcpy(&transmit, packet.data() + offsetof(NTPPacket, transmit), sizeof transmit);
             m_sent.Remember(address, transmit, index, std::chrono::steady_clock::now());

@@ -10,6 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include <memory>
+
+#include "endpoint/RunBook.h"
 #include "endpoint/SendFailures.h"
 #include "endpoint/SentRequests.h"
 #include "names/HostLookups.h"
@@ -19,11 +22,6 @@
 #include "platform/SystemTime.h"
 #include "platform/Types.h"
 #include "platform/WakeFd.h"
-
-/// The shortest time a request waits for its server's name before the tick is given up.
-constexpr int kMinQueryPatienceMs = 1000;
-/// The shortest time a request can be answered after it left; with a longer delay, two delays.
-constexpr int kMinAnswerWindowMs = 10000;
 
 /// Sends client requests to named servers, over IPv4 or IPv6, on port 123 or the port the
 /// server text gives (SplitHostPort). An address (IPv4, IPv6 bare or in brackets), or a name
@@ -45,11 +43,12 @@ public:
     /// A request to `server`, for server `index` of the run (-1: none): it leaves now, or
     /// when the server's name is resolved, or becomes a failure (TakeFailures).
     void Query(const std::string& server, int index);
-    /// Starts run `run` of requests one `delayMs` apart: names resolved before and the
-    /// requests of earlier runs are forgotten, and a request waits for its name one delay,
-    /// at least kMinQueryPatienceMs.
-    void BeginRun(UINT delayMs, unsigned run);
-    /// Drops the requests still waiting for their server's name.
+    /// Starts the run `book` tells of: names resolved before, the requests of earlier runs
+    /// and those still waiting for a name are forgotten, and a request waits for its name
+    /// the run's patience.
+    void BeginRun(std::shared_ptr<const RunBook> book);
+    /// Drops the requests still waiting for their server's name; those sent can still be
+    /// answered until the next run begins.
     void StopRun();
 
     /// Readable when server names have been resolved; then call OnNamesResolved.
@@ -72,6 +71,8 @@ public:
 
     /// The run's requests that can still be answered.
     SentRequests& Sent() { return m_sent; }
+    /// The current run; none before the first.
+    const std::shared_ptr<const RunBook>& Book() const { return m_book; }
 
 private:
     struct WaitingQuery {
@@ -101,7 +102,7 @@ private:
     HostLookups m_names;
     std::deque<WaitingQuery> m_waiting;
     std::unordered_map<std::string, NetAddress> m_runAddresses;  ///< names resolved in this run
-    std::chrono::milliseconds m_patienceLength{kMinQueryPatienceMs};
+    std::shared_ptr<const RunBook> m_book;
     SentRequests m_sent;
     RandomBits m_random;
     std::vector<Failure> m_failed;

@@ -11,7 +11,7 @@ class CTimeClient {
 public:
     /// Stores the sink; true.
     virtual bool Init(dInterface* pSink);
-    /// Sends one time request to `server`, a host name or a dotted IPv4 address.
+    /// Sends one time request to `server`, a host name or an IPv4 or IPv6 address.
     virtual bool Query(const char* server) = 0;
     virtual ~CTimeClient();
 

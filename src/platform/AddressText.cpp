@@ -11,16 +11,6 @@ std::string DottedAddress(DWORD address) {
     return text;
 }
 
-sockaddr_in SocketAddress(DWORD address, unsigned short port) {
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(port);
-    sa.sin_addr.s_addr = address;
-    return sa;
-}
-
-sockaddr_in SocketAddress(const char* dotted, unsigned short port) { return SocketAddress(inet_addr(dotted), port); }
-
 unsigned short BoundPort(int fd) {
     sockaddr_in sa{};
     socklen_t length = sizeof sa;

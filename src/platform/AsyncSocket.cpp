@@ -22,7 +22,7 @@ void CAsyncSocket::Close() {
     m_hSocket = INVALID_SOCKET;
 }
 
-BOOL CAsyncSocket::Socket(int nSocketType, long, int nProtocol, int nFamily) {
+BOOL CAsyncSocket::Socket(int nSocketType, int nProtocol, int nFamily) {
     if (m_hSocket != INVALID_SOCKET) return FALSE;
     m_hSocket = m_calls.Socket(nFamily, nSocketType | SOCK_NONBLOCK | SOCK_CLOEXEC, nProtocol);
     if (m_hSocket == INVALID_SOCKET) return FALSE;
@@ -55,15 +55,6 @@ int CAsyncSocket::SendTo(const void* buf, int len, const sockaddr* to, socklen_t
     if (len < 0) return SOCKET_ERROR;
     const ssize_t sent = m_calls.SendTo(m_hSocket, buf, static_cast<size_t>(len), flags | MSG_NOSIGNAL, to, toLen);
     return sent < 0 ? SOCKET_ERROR : static_cast<int>(sent);
-}
-
-int CAsyncSocket::ReceiveFrom(void* buf, int len, sockaddr* from, socklen_t* fromLen, int flags) {
-    if (len < 0) return SOCKET_ERROR;
-    // MSG_TRUNC makes recvfrom report the datagram's real length, so an oversized one is
-    // recognised instead of being taken as a shorter datagram.
-    const ssize_t got = recvfrom(m_hSocket, buf, static_cast<size_t>(len), flags | MSG_TRUNC, from, fromLen);
-    if (got < 0 || got > len) return SOCKET_ERROR;
-    return static_cast<int>(got);
 }
 
 void CAsyncSocket::OnReceive(int) {}

@@ -7,14 +7,6 @@
 #include "SocketCalls.h"
 #include "Types.h"
 
-/// Event bits Socket() accepts; the engine's loop watches the socket for reading alone.
-constexpr long FD_READ = 0x01;
-constexpr long FD_WRITE = 0x02;
-constexpr long FD_OOB = 0x04;
-constexpr long FD_ACCEPT = 0x08;
-constexpr long FD_CONNECT = 0x10;
-constexpr long FD_CLOSE = 0x20;
-
 /// Non-blocking POSIX socket. Its owner watches m_hSocket for reading and calls OnReceive
 /// when it is readable. Closed on destruction.
 class CAsyncSocket {
@@ -25,16 +17,13 @@ public:
     CAsyncSocket(const CAsyncSocket&) = delete;
     CAsyncSocket& operator=(const CAsyncSocket&) = delete;
 
-    /// Creates the socket; the events are accepted and not looked at. Nonzero on success.
-    BOOL Socket(int nSocketType = SOCK_DGRAM, long lEvent = FD_READ, int nProtocol = 0, int nFamily = AF_INET);
+    /// Creates the socket, non-blocking, with a large receive queue. Nonzero on success.
+    BOOL Socket(int nSocketType = SOCK_DGRAM, int nProtocol = 0, int nFamily = AF_INET);
     /// Binds to `nPort` on every local address of the socket's family (or on `address`
     /// when given). Nonzero on success.
     BOOL Bind(unsigned short nPort, const char* address = nullptr);
     /// Sends one datagram; the byte count or SOCKET_ERROR.
     int SendTo(const void* buf, int len, const sockaddr* to, socklen_t toLen, int flags = 0);
-    /// Reads one datagram into `buf`; its length, or SOCKET_ERROR on failure and also when the
-    /// datagram was longer than `len` (it is then consumed and lost whole).
-    int ReceiveFrom(void* buf, int len, sockaddr* from, socklen_t* fromLen, int flags = 0);
 
     /// Closes the socket if it is open.
     void Close();

@@ -14,7 +14,13 @@ void QueryRun::Start(const std::string& text, bool allAddresses, UINT repeat, UI
     m_servers.clear();
     m_addresses.clear();
     m_awaited.clear();
-    m_number = m_endpoint.BeginRun(delayMs);
+    // Numbered from 1; 0 is no run's.
+    ++m_number;
+    m_delayMs = delayMs;
+    m_book.reset();
+    // The last run ends here: nothing waits for its names any more, while this one's
+    // servers may still be looked up.
+    m_endpoint.StopRun();
     if (allAddresses) {
         for (const std::string& item : m_items) {
             HostPort server;
@@ -28,13 +34,12 @@ void QueryRun::Start(const std::string& text, bool allAddresses, UINT repeat, UI
                 m_awaited.push_back(server.host);
         }
     }
-    m_giveUpAt = std::chrono::steady_clock::now() +
-                 std::chrono::milliseconds(std::max<UINT>(delayMs, kMinQueryPatienceMs));
+    m_giveUpAt = std::chrono::steady_clock::now() + QueryPatience(delayMs);
     FixServers();
 }
 
 bool QueryRun::FixServers() {
-    if (!m_servers.empty()) return true;
+    if (m_book) return true;
     for (HostLookups::Result& result : m_lookups.Collect()) {
         const auto awaited = std::find(m_awaited.begin(), m_awaited.end(), result.name);
         if (awaited == m_awaited.end()) continue;
@@ -46,7 +51,8 @@ bool QueryRun::FixServers() {
     m_servers = ServersOf(m_items, m_addresses);
     std::vector<std::string> given;
     for (const RunServer& server : m_servers) given.push_back(server.given);
-    m_endpoint.NameServers(m_number, std::move(given));
+    m_book = std::make_shared<const RunBook>(m_number, std::move(given), m_delayMs);
+    m_endpoint.BeginRun(m_book);
     return true;
 }
 
@@ -65,3 +71,7 @@ void QueryRun::Stop() {
     m_awaited.clear();
     m_endpoint.StopRun();
 }
+
+std::uint64_t QueryRun::Answers(std::size_t server) const { return m_book ? m_book->Answers(server) : 0; }
+
+std::uint64_t QueryRun::Answers() const { return m_book ? m_book->Answers() : 0; }

@@ -5,12 +5,15 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "endpoint/NTPSocket.h"
+#include "endpoint/RunBook.h"
 #include "names/HostLookups.h"
 #include "platform/Types.h"
 #include "run/RunServers.h"
@@ -39,8 +42,13 @@ public:
     UINT Ticks() const { return m_ticks; }
     /// The run's servers, by the index their requests carry; empty until fixed.
     const std::vector<RunServer>& Servers() const { return m_servers; }
-    /// The run's number, which the answers to its requests carry.
+    /// The run's number, which the answers to its requests carry; 0 before the first run.
     unsigned Number() const { return m_number; }
+    /// The answers that server `server`'s requests got so far, each counted
+    /// as the endpoint matched it, whether or not the report could keep up with it.
+    std::uint64_t Answers(std::size_t server) const;
+    /// The same for every server of the run.
+    std::uint64_t Answers() const;
 
 private:
     /// Takes the addresses looked up since the last tick; fixes the servers when none is
@@ -57,4 +65,7 @@ private:
     UINT m_remaining = 0;
     UINT m_ticks = 0;
     unsigned m_number = 0;
+    UINT m_delayMs = 0;
+    /// The run as the endpoint is told of it, once its servers are fixed; none before.
+    std::shared_ptr<const RunBook> m_book;
 };

@@ -2,6 +2,9 @@
 #pragma once
 /// The answers of a query run and their offsets and delays.
 
+#include <algorithm>
+#include <cstdint>
+
 #include "endpoint/ReportedMessage.h"
 #include "run/Statistics.h"
 
@@ -14,8 +17,11 @@ public:
     bool Count(const ReportedMessage& message);
     /// Counts an answer with these figures.
     void Add(const OffsetAndDelay& figures);
+    /// The endpoint matched `answers` answers of the run, some of which the report may
+    /// have left out under a flood: the count of answers is that, the figures those added.
+    void Matched(std::uint64_t answers) { m_matched = answers; }
 
-    std::size_t Answers() const { return m_offsets.Count(); }
+    std::size_t Answers() const { return std::max<std::size_t>(m_matched, m_offsets.Count()); }
     /// Requests that got no answer: those of `sent` beyond the answers counted.
     std::size_t Unanswered(std::size_t sent) const { return sent > Answers() ? sent - Answers() : 0; }
     const Statistics& Offsets() const { return m_offsets; }  ///< seconds
@@ -24,4 +30,5 @@ public:
 private:
     Statistics m_offsets;
     Statistics m_delays;
+    std::uint64_t m_matched = 0;
 };

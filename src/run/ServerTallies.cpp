@@ -9,6 +9,11 @@ void ServerTallies::Add(std::size_t server, const OffsetAndDelay& figures) {
     m_servers[server].offsets.Add(figures.offset);
 }
 
+void ServerTallies::Matched(std::size_t server, std::uint64_t answers) {
+    if (server >= m_servers.size()) m_servers.resize(server + 1);
+    m_servers[server].tally.Matched(answers);
+}
+
 const RunTally& ServerTallies::Of(std::size_t server) const {
     static const RunTally kNone;
     return server < m_servers.size() ? m_servers[server].tally : kNone;

@@ -3,6 +3,7 @@
 /// The answers of each server of a run, and which servers disagree.
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "run/RunTally.h"
@@ -15,6 +16,8 @@ public:
     void Reset() { m_servers.clear(); }
     /// Counts an answer of server `server` with these figures.
     void Add(std::size_t server, const OffsetAndDelay& figures);
+    /// The endpoint matched `answers` answers of server `server` (RunTally::Matched).
+    void Matched(std::size_t server, std::uint64_t answers);
     /// Server `server`'s answers and their figures.
     const RunTally& Of(std::size_t server) const;
     /// The median of server `server`'s offsets (Median); 0 while it has none.

@@ -22,9 +22,10 @@ BOOL CHoralithApp::InitInstance() {
         m_startupFailed = true;
         return FALSE;
     }
-    CHoralithDlg dlg(nullptr, m_options);
+    EndpointOptions options = m_options;
+    if (m_start.record != nullptr) options.sinks.push_back(m_start.record);
+    CHoralithDlg dlg(nullptr, options);
     dlg.Prefill(m_start.run);
-    if (m_start.record != nullptr) dlg.AddSink(m_start.record);
     // Runs as soon as the dialog's own event loop does, that is once the window is up.
     if (m_start.query)
         QTimer::singleShot(0, &dlg, [&dlg] { qobject_cast<QPushButton*>(dlg.GetDlgItem(IDC_QUERY))->click(); });

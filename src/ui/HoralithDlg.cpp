@@ -59,7 +59,6 @@ void CHoralithDlg::Prefill(const RunSettings& settings) {
     if (!settings.server.empty()) m_ServerCombo.SetWindowText(settings.server);
 }
 
-void CHoralithDlg::AddSink(dInterface* sink) { m_NTPSocket.AddSink(sink); }
 
 void CHoralithDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
@@ -152,7 +151,7 @@ void CHoralithDlg::OnQuery() {
     m_nStartTime = m_monotonicClock.Milliseconds();
     m_run.Start(m_strServer, m_allAddresses, m_nRepeat, m_nDelay);
     SetTimer(kQueryTimer, m_nDelay);
-    m_plot.Start(m_run.Number());
+    m_plot.Start();
 }
 
 void CHoralithDlg::OnTimer(UINT_PTR) {
@@ -244,8 +243,10 @@ void CHoralithDlg::RefreshScreen() {
         }
         if (following) m_LogList.ScrollToBottom();
     }
+    // An answer to an earlier run is none of this one's.
     for (const ReportMailbox::Answer& answer : contents.answers)
-        m_plot.AddAnswer(answer.run, answer.server, answer.figures);
+        if (answer.run == m_run.Number()) m_plot.AddAnswer(answer.server, answer.figures);
+    m_plot.Matched(m_run.Answers(), [this](std::size_t server) { return m_run.Answers(server); });
     if (contents.unsent != 0) {
         // Requests the system refused were not sent.
         m_nSent = m_nSent - static_cast<UINT>(std::min<std::uint64_t>(contents.unsent, m_nSent));

@@ -41,7 +41,6 @@ public:
     /// Puts `settings` into the server box, Repeat and Delay; before the window opens.
     void Prefill(const RunSettings& settings);
     /// `sink` is told of everything the endpoint reports; not owned. Before the window opens.
-    void AddSink(dInterface* sink);
 
     /// From the report's thread: a line, a message's lines and its count, or a count of
     /// messages left out; each is on screen within kScreenRefreshMs.

@@ -10,10 +10,7 @@ constexpr double kMillisecondsPerSecond = 1000.0;
 
 }  // namespace
 
-void RunPlot::Start(unsigned run) {
-    Reset(true);
-    m_run = run;
-}
+void RunPlot::Start() { Reset(true); }
 
 void RunPlot::Clear() { Reset(false); }
 
@@ -34,9 +31,8 @@ void RunPlot::SetServers(const std::vector<std::string>& labels) {
     ++m_generation;
 }
 
-void RunPlot::AddAnswer(unsigned run, int server, const OffsetAndDelay& figures) {
-    // An answer to an earlier run is none of this one's.
-    if (!m_running || run != m_run || server < 0) return;
+void RunPlot::AddAnswer(int server, const OffsetAndDelay& figures) {
+    if (!m_running || server < 0) return;
     m_tally.Add(figures);
     const bool ofServer = static_cast<std::size_t>(server) < m_servers.size();
     // Some 49 days fit; a run that outlasts them goes on at its last moment.

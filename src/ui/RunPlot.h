@@ -21,8 +21,8 @@ public:
     /// Times the answers on `clock`.
     explicit RunPlot(MonotonicClock& clock) : m_clock(clock) {}
 
-    /// Run number `run` starts now; the answers of the last one are dropped.
-    void Start(unsigned run);
+    /// A run starts now; the answers of the last one are dropped.
+    void Start();
     /// The run ends and its answers are dropped.
     void Clear();
     /// The run's servers are known, named `labels` by their index; with several, each has
@@ -31,9 +31,19 @@ public:
     /// A tick sent one request to every server.
     void Ticked() { ++m_ticks; }
 
-    /// An answer to a request of run `run` to server `server` came now with these figures;
-    /// kept when it is of the current run, for the whole run and for that server.
-    void AddAnswer(unsigned run, int server, const OffsetAndDelay& figures);
+    /// An answer of the current run to a request to server `server` came now with these
+    /// figures; kept, for the whole run and for that server, while the run lasts.
+    void AddAnswer(int server, const OffsetAndDelay& figures);
+
+    /// The endpoint matched `answers` answers of the run so far, and `serverAnswers(i)` of
+    /// server i: they count, while the figures come from the answers added.
+    template <typename ServerAnswers>
+    void Matched(std::uint64_t answers, ServerAnswers serverAnswers) {
+        if (!m_running) return;
+        m_tally.Matched(answers);
+        for (std::size_t server = 0; server < m_servers.size(); ++server)
+            m_serverTallies.Matched(server, serverAnswers(server));
+    }
 
     /// Every answer of the run, oldest first.
     const AnswerStore& Answers() const { return m_answers; }
@@ -59,7 +69,6 @@ private:
     std::vector<QString> m_servers;
     ServerTallies m_serverTallies;
     std::int64_t m_startMs = 0;  ///< monotonic clock reading of the Query
-    unsigned m_run = 0;
     unsigned m_ticks = 0;
     bool m_running = false;
     unsigned m_generation = 0;

@@ -11,9 +11,12 @@
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "endpoint/NTPSocket.h"
+#include "endpoint/RunBook.h"
 #include "support/EndpointTestAccess.h"
 #include "support/FakeClock.h"
 #include "support/FakeResolver.h"
@@ -31,6 +34,11 @@ inline Datagram Header(unsigned char byte0, std::size_t length = 48) {
         std::memcpy(d.data() + 40, transmit, sizeof transmit);
     }
     return d;
+}
+
+/// A run numbered `number` of the servers `given`, ticking every `delayMs`.
+inline std::shared_ptr<const RunBook> Book(unsigned number, std::vector<std::string> given = {}, UINT delayMs = 0) {
+    return std::make_shared<RunBook>(number, std::move(given), delayMs);
 }
 
 class EndpointFixture : public ::testing::Test {

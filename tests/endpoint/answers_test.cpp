@@ -30,7 +30,8 @@ Datagram AnswerEchoing(const Datagram& request) {
 
 class AnswersTest : public EndpointFixture {
 protected:
-    AnswersTest() : EndpointFixture(true, true) {}
+    explicit AnswersTest(std::size_t queueCapacity = kReportQueueCapacity)
+        : EndpointFixture(true, true, nullptr, queueCapacity) {}
 
     void SetUp() override {
         if (geteuid() != 0) GTEST_SKIP() << "port 123 needs root";
@@ -62,8 +63,8 @@ protected:
 };
 
 TEST_F(AnswersTest, AnAnswerCountsForTheServerItCameFromWhenItEchoesARequestSentThere) {
-    const unsigned run = endpoint.BeginRun(0);
-    endpoint.NameServers(run, {"a.test", "b.test"});
+    const unsigned run = 7;
+    endpoint.BeginRun(Book(run, {"a.test", "b.test"}));
     const Datagram toA = Ask("127.0.0.11", 0, a);
     const Datagram toB = Ask("127.0.0.12", 1, b);
     Datagram neverSent = toB;
@@ -92,13 +93,11 @@ TEST_F(AnswersTest, AnAnswerCountsForTheServerItCameFromWhenItEchoesARequestSent
 }
 
 TEST_F(AnswersTest, ALateAnswerToAnEarlierRunAnswersNoneOfTheNext) {
-    const unsigned first = endpoint.BeginRun(0);
-    endpoint.NameServers(first, {"a.test"});
+    endpoint.BeginRun(Book(1, {"a.test"}));
     const Datagram early = Ask("127.0.0.11", 0, a);
 
-    const unsigned second = endpoint.BeginRun(0);
-    EXPECT_NE(second, first);
-    endpoint.NameServers(second, {"127.0.0.11"});
+    const unsigned second = 2;
+    endpoint.BeginRun(Book(second, {"127.0.0.11"}));
     const Datagram late = Ask("127.0.0.11", 0, a);
     EXPECT_EQ(Answered(a, AnswerEchoing(early)).server, -1);
     const AnsweredRequest answered = Answered(a, AnswerEchoing(late));
@@ -113,6 +112,37 @@ TEST_F(AnswersTest, ARequestOutsideARunAnswersNoServerAndIsStillReported) {
     ASSERT_TRUE(PumpUntil([&] { return a.Receive(request); }));
     EXPECT_EQ(Answered(a, AnswerEchoing(request)).server, -1);
     EXPECT_EQ(sink.lines.size(), 7U);
+}
+
+/// Room for two events between the engine and the report: a burst of datagrams overflows it.
+class FloodedAnswersTest : public AnswersTest {
+protected:
+    FloodedAnswersTest() : AnswersTest(2) {}
+};
+
+TEST_F(FloodedAnswersTest, AnswersTheReportLeavesOutUnderAFloodStillCountForTheirRun) {
+    const auto book = Book(3, {"a.test", "b.test"});
+    endpoint.BeginRun(book);
+    const Datagram toA = Ask("127.0.0.11", 0, a);
+    const Datagram toB = Ask("127.0.0.12", 1, b);
+    // A burst the report cannot keep up with, the two answers at its end and one of them twice.
+    Datagram stranger = AnswerEchoing(toA);
+    stranger[kTransmitAt + 3] ^= 1;
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(a.SendTo(stranger, "127.0.0.1", port));
+    for (const Datagram& answer : {AnswerEchoing(toA), AnswerEchoing(toB), AnswerEchoing(toB)})
+        ASSERT_TRUE((answer == AnswerEchoing(toA) ? a : b).SendTo(answer, "127.0.0.1", port));
+    const auto leftOutShown = [this] {
+        return std::any_of(sink.lines.begin(), sink.lines.end(),
+                           [](const std::string& line) { return line.find("not reported") != std::string::npos; });
+    };
+    ASSERT_TRUE(PumpUntil(leftOutShown));
+    WaitForBarrier();
+    const auto reportedAnswers = std::count_if(sink.reported.begin(), sink.reported.end(),
+                                               [](const ReportedMessage& m) { return m.request.Answers(); });
+    EXPECT_LT(reportedAnswers, 2) << "the burst was meant to leave answers out of the report";
+    EXPECT_EQ(book->Answers(0), 1U);
+    EXPECT_EQ(book->Answers(1), 1U);
+    EXPECT_EQ(book->Answers(), 2U);
 }
 
 }  // namespace

@@ -308,7 +308,7 @@ TEST_F(PeersTest, ANameIsResolvedOncePerRunAndItsRequestsLeaveInOrder) {
     resolver.AddAddress("ntp.example", "127.0.0.3");
     resolver.SetSilent(true);
     const int before = resolver.ForwardLookups();  // the machine's own name
-    endpoint.BeginRun(1000);
+    endpoint.BeginRun(Book(1, {}, 1000));
     // Both ticks come while the name is still on its way: one lookup serves both.
     EXPECT_TRUE(endpoint.Query("ntp.example"));
     EXPECT_TRUE(endpoint.Query("ntp.example"));
@@ -321,7 +321,7 @@ TEST_F(PeersTest, ANameIsResolvedOncePerRunAndItsRequestsLeaveInOrder) {
     EXPECT_TRUE(PumpUntil([&] { return server.Receive(third); })) << "a name resolved in this run is sent to at once";
     EXPECT_EQ(resolver.ForwardLookups(), before + 1);
 
-    endpoint.BeginRun(1000);
+    endpoint.BeginRun(Book(1, {}, 1000));
     EXPECT_TRUE(endpoint.Query("ntp.example"));
     ASSERT_TRUE(PumpUntil([&] { return server.Receive(third); }));
     EXPECT_EQ(resolver.ForwardLookups(), before + 2) << "a new run asks again";

@@ -19,7 +19,7 @@ TEST_F(QueryTest, UnresolvableNameShowsTheLineOncePerRequest) {
 
 TEST_F(QueryTest, ASilentResolverGivesUpEachRequestAfterItsPatienceWithoutBlocking) {
     resolver.SetSilent(true);
-    endpoint.BeginRun(100);  // patience is at least a second
+    endpoint.BeginRun(Book(1, {}, 100));  // patience is at least a second
     const auto start = steady_clock::now();
     EXPECT_TRUE(endpoint.Query("silent.example"));
     EXPECT_LT(steady_clock::now() - start, milliseconds(250)) << "Query returns at once";
@@ -32,7 +32,7 @@ TEST_F(QueryTest, ASilentResolverGivesUpEachRequestAfterItsPatienceWithoutBlocki
 
 TEST_F(QueryTest, StopRunDropsTheRequestsStillWaitingForTheirName) {
     resolver.SetSilent(true);
-    endpoint.BeginRun(0);
+    endpoint.BeginRun(Book(1));
     EXPECT_TRUE(endpoint.Query("silent.example"));
     endpoint.StopRun();
     EXPECT_FALSE(PumpUntil([this] { return !sink.lines.empty(); }, kMinQueryPatienceMs + 300));

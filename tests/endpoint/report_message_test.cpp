@@ -27,8 +27,8 @@ protected:
         options.threads = false;
         options.localAddress = Address("127.0.0.1");
         options.firstMessageNumber = firstNumber;
+        options.sinks = {&sink};
         endpoint = std::make_unique<CNTPSocket>(options);
-        endpoint->AddSink(&sink);
     }
     /// `header` arrives from `sender` without a kernel stamp and is reported.
     void Report(DWORD sender, const NTPPacket& header) {

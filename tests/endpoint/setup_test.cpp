@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+
 #include <chrono>
 
 #include <sched.h>
@@ -195,9 +197,9 @@ TEST(Setup, PortInUseIsTheFirstLineAndTheSocketStillWorks) {
     // Unbound, the socket takes a port of the system's choosing when it first sends, and
     // whatever comes back to that port is handled.
     UdpPeer server("127.0.0.3", 0);
-    const sockaddr_in to = SocketAddress("127.0.0.3", server.Port());
+    const NetAddress to = NetAddress::V4(inet_addr("127.0.0.3"), server.Port());
     const Datagram probe = Header(0x1B);
-    ASSERT_EQ(endpoint.SendTo(probe.data(), 48, reinterpret_cast<const sockaddr*>(&to), sizeof to), 48);
+    ASSERT_EQ(endpoint.SendTo(probe.data(), 48, to.Sockaddr(), to.Length()), 48);
     Datagram got;
     NetAddress from;
     ASSERT_TRUE(server.Receive(got, &from, 2000));

@@ -85,8 +85,9 @@ DWORD SenderFor(std::uint8_t selector) {
 
 /// A small cache that waits a millisecond for names, so inputs fill it, push names out of
 /// it and see names come late, fast enough to run millions of them.
-EndpointOptions FuzzOptions(Resolver& resolver, SystemClock& clock) {
+EndpointOptions FuzzOptions(Resolver& resolver, SystemClock& clock, dInterface& sink) {
     EndpointOptions options;
+    options.sinks = {&sink};
     options.port = 0;
     options.nameCacheCapacity = 64;
     options.nameWait = std::chrono::milliseconds(1);
@@ -99,7 +100,7 @@ EndpointOptions FuzzOptions(Resolver& resolver, SystemClock& clock) {
 
 /// The endpoint every input goes to, and what it works with.
 struct Target {
-    Target() : endpoint(FuzzOptions(resolver, clock)) { endpoint.AddSink(&sink); }
+    Target() : endpoint(FuzzOptions(resolver, clock, sink)) {}
     DerivedResolver resolver;
     FakeClock clock{2026, 12, 15, 21, 0, 0, 500};
     CheckingSink sink;

@@ -39,9 +39,9 @@ TEST(ReplyBatch, SendsInOrderAndPassesOverARefusedDatagram) {
     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
 
     ReplyBatch batch(3, 4);
-    const NetAddress to[] = {NetAddress(SocketAddress("127.0.0.3", first.Port())),
-                             NetAddress(SocketAddress("127.0.0.4", refused.Port())),
-                             NetAddress(SocketAddress("127.0.0.5", last.Port()))};
+    const NetAddress to[] = {NetAddress::V4(inet_addr("127.0.0.3"), first.Port()),
+                             NetAddress::V4(inet_addr("127.0.0.4"), refused.Port()),
+                             NetAddress::V4(inet_addr("127.0.0.5"), last.Port())};
     for (int i = 0; i < 3; ++i) {
         const unsigned char data[4] = {'R', 'E', 'P', static_cast<unsigned char>('0' + i)};
         EXPECT_TRUE(batch.Add(data, to[i]));

@@ -106,8 +106,8 @@ protected:
         options.threads = false;
         // Every name is known: the report waits for it however slowly its worker starts.
         options.nameWait = std::chrono::seconds(10);
+        options.sinks = {&sink};
         endpoint = std::make_unique<CNTPSocket>(options);
-        endpoint->AddSink(&sink);
     }
 
     /// The report of `bytes` from 192.0.2.9, stamped on arrival at `at`.

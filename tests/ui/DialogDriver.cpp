@@ -12,8 +12,9 @@
 
 namespace {
 
-EndpointOptions DriverOptions(FakeResolver& resolver, SystemClock& wall) {
+EndpointOptions DriverOptions(FakeResolver& resolver, SystemClock& wall, dInterface* sink) {
     EndpointOptions options;
+    if (sink != nullptr) options.sinks.push_back(sink);
     options.port = kTestPort;
     options.resolver = &resolver;
     options.clock = &wall;
@@ -22,8 +23,8 @@ EndpointOptions DriverOptions(FakeResolver& resolver, SystemClock& wall) {
 
 }  // namespace
 
-DialogDriver::DialogDriver(MonotonicClock& monotonic, SystemClock& wall)
-    : dlg(nullptr, DriverOptions(resolver, wall), monotonic) {
+DialogDriver::DialogDriver(MonotonicClock& monotonic, SystemClock& wall, dInterface* sink)
+    : dlg(nullptr, DriverOptions(resolver, wall, sink), monotonic) {
     resolver.AddAddress(resolver.hostName, "127.0.0.1");
     dlg.Create();
     dlg.activateWindow();

@@ -26,7 +26,9 @@ QAction* FindAction(const QWidget* widget, const QString& text);
 class DialogDriver {
 public:
     /// The dialog measures intervals on `monotonic` and its endpoint reads `wall`.
-    explicit DialogDriver(MonotonicClock& monotonic = SteadyClock(), SystemClock& wall = MachineClock());
+    /// The report also goes to `sink` when given.
+    explicit DialogDriver(MonotonicClock& monotonic = SteadyClock(), SystemClock& wall = MachineClock(),
+                          dInterface* sink = nullptr);
 
     QLineEdit* Edit(int id) const;
     QString Text(int id) const;

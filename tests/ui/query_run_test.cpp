@@ -256,8 +256,7 @@ private slots:
         std::string error;
         const std::unique_ptr<Recorder> record = Recorder::Open(dir.path() + "/record.jsonl", error);
         QVERIFY2(record != nullptr, error.c_str());
-        DialogDriver d;
-        d.dlg.AddSink(record.get());
+        DialogDriver d(SteadyClock(), MachineClock(), record.get());
         d.StartRun(kServer, "2", "0");
         QTRY_COMPARE_WITH_TIMEOUT(Number(d, IDC_RECEIVED), 2, kRunTimeoutMs);
         UdpPeer peer("127.0.0.6");
