@@ -9,6 +9,8 @@
 #include "endpoint/MessageHandling.h"
 #include "time/NTPClock.h"
 
+static_assert(kReceiveBufferLength >= kMaxNtsAnswerLength, "an answer to an NTS request is read whole");
+
 namespace {
 
 constexpr long kNanosecondsPerMillisecond = 1000000;
@@ -31,6 +33,7 @@ Engine::Engine(CAsyncSocket& socket, CAsyncSocket& socket6, const EndpointOption
       m_own(own),
       m_queue(queue),
       m_requests(socket, socket6, *options.clock, *options.resolver, m_failures),
+      m_nts(m_requests, *options.resolver),
       m_nextNumber(options.firstMessageNumber) {
     m_handled.reserve(kReceiveBatch);
 }
@@ -42,6 +45,8 @@ void Engine::PostQuery(std::string server, int index) {
 void Engine::PostBeginRun(UINT delayMs, unsigned run) { Post(Order{Order::Kind::BeginRun, {}, -1, delayMs, run}); }
 
 void Engine::PostStopRun() { Post(Order{Order::Kind::StopRun, {}, -1, 0, 0}); }
+
+void Engine::PostNts(NtsSettings settings) { Post(Order{Order::Kind::Nts, {}, -1, 0, 0, std::move(settings)}); }
 
 void Engine::Post(Order order) {
     {
@@ -58,13 +63,15 @@ void Engine::Stop() {
 
 bool Engine::RunOnce(int timeoutMs) {
     if (m_stopped.load()) return false;
-    enum { kSocket, kSocket6, kOrders, kNames, kPatience, kCount };
+    enum { kSocket, kSocket6, kOrders, kNames, kPatience, kNtsExchanges, kNtsNames, kCount };
     pollfd fds[kCount] = {
         {m_socket.m_hSocket, POLLIN, 0},
         {m_socket6.m_hSocket, POLLIN, 0},
         {m_ordersWake.Fd(), POLLIN, 0},
         {m_requests.NamesFd(), POLLIN, 0},
         {m_requests.PatienceFd(), POLLIN, 0},
+        {m_nts.ExchangesFd(), POLLIN, 0},
+        {m_nts.NamesFd(), POLLIN, 0},
     };
     // A count of what was left out must reach the report even when nothing more arrives.
     const bool leftOut = m_leftOut.datagrams > 0;
@@ -73,6 +80,8 @@ bool Engine::RunOnce(int timeoutMs) {
         if (fds[kOrders].revents != 0) CarryOutOrders();
         if (fds[kNames].revents != 0) m_requests.OnNamesResolved();
         if (fds[kPatience].revents != 0) m_requests.OnPatienceOver();
+        if (fds[kNtsExchanges].revents != 0) ShowExchanges();
+        if (fds[kNtsNames].revents != 0) m_nts.OnNamesResolved();
         ShowFailures();
         if (fds[kSocket].revents != 0) m_socket.OnReceive(0);
         if (fds[kSocket6].revents != 0) Receive(m_socket6);
@@ -90,13 +99,21 @@ void Engine::CarryOutOrders() {
     for (const Order& order : m_carrying) {
         switch (order.kind) {
             case Order::Kind::Query:
-                m_requests.Query(order.server, order.index);
+                if (m_nts.On())
+                    m_nts.Query(order.server, order.index);
+                else
+                    m_requests.Query(order.server, order.index);
                 break;
             case Order::Kind::BeginRun:
                 m_requests.BeginRun(order.delayMs, order.run);
+                m_nts.Begin();
                 break;
             case Order::Kind::StopRun:
                 m_requests.StopRun();
+                m_nts.Stop();
+                break;
+            case Order::Kind::Nts:
+                m_nts.Configure(order.nts);
                 break;
         }
     }
@@ -104,8 +121,20 @@ void Engine::CarryOutOrders() {
     ShowFailures();
 }
 
+void Engine::ShowExchanges() {
+    const auto reports = m_nts.OnExchanged(ClockNow());
+    for (const auto& report : reports) {
+        EngineEvent event;
+        event.kind = EngineEvent::Kind::NtsExchange;
+        event.ntsExchange = report;
+        HandOn(event);
+    }
+    if (!reports.empty()) m_queue.Wake();
+}
+
 void Engine::ShowFailures() {
-    const std::vector<RequestSender::Failure> failures = m_requests.TakeFailures();
+    std::vector<RequestSender::Failure> failures = m_requests.TakeFailures();
+    for (RequestSender::Failure& failure : m_nts.TakeFailures()) failures.push_back(failure);
     for (const RequestSender::Failure& failure : failures) {
         EngineEvent event;
         event.kind = failure.error == 0 ? EngineEvent::Kind::NoAddress : EngineEvent::Kind::NotSent;
@@ -161,9 +190,15 @@ void Engine::Handle(CAsyncSocket& socket, const std::vector<ReceivedDatagram>& d
         event.header = ReadPacket(d.data);
         event.t4 = ClockReading(event.arrival);
         event.namesBy = readAtMonotonic + m_options.nameWait;
+        RequestMatch match = decision.match;
+        if (const NtsRequestState* state = sent.NtsOf(match)) {
+            event.ntsAnswer = m_nts.Accept(d.data, static_cast<std::size_t>(d.length), *state, match.server);
+            // An answer that does not hold is no answer; the request still waits for one.
+            if (!event.ntsAnswer->record.authenticated) match = RequestMatch{};
+        }
         // A request is answered once: a second copy of its answer answers nothing.
-        event.match = decision.match;
-        sent.Answered(decision.match);
+        event.match = match;
+        sent.Answered(match);
         // The transmit time is filled in when the batch leaves.
         if (decision.action == Decision::Action::Reply)
             m_replies.Add(BuildReply(event.t4, CNTPTime(), event.header, decision.replyMode).data(), d.from);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "endpoint/EndpointOptions.h"
+#include "endpoint/NtsClient.h"
 #include "endpoint/OwnAddress.h"
 #include "endpoint/ReportQueue.h"
 #include "endpoint/ReportedMessage.h"
@@ -45,6 +46,10 @@ public:
     void PostQuery(std::string server, int index);
     void PostBeginRun(UINT delayMs, unsigned run);
     void PostStopRun();
+    /// From any thread: the NTS settings the next run started goes with.
+    void PostNts(NtsSettings settings);
+    /// From any thread: key exchanges under way, and NTP server names they gave awaited.
+    int NtsBusy() const { return m_nts.Busy(); }
     /// From any thread: RunOnce returns false from now on.
     void Stop();
 
@@ -62,11 +67,12 @@ private:
                 std::chrono::steady_clock::time_point readAtMonotonic);
 
     struct Order {
-        enum class Kind { Query, BeginRun, StopRun } kind;
+        enum class Kind { Query, BeginRun, StopRun, Nts } kind;
         std::string server;
         int index = -1;
         UINT delayMs = 0;
         unsigned run = 0;
+        NtsSettings nts{};
     };
 
     void Post(Order order);
@@ -77,6 +83,8 @@ private:
     bool HandOnLeftOut();
     /// Hands on the requests that did not leave.
     void ShowFailures();
+    /// Hands on the key exchanges that ended.
+    void ShowExchanges();
     /// The clock now, as a UTC time.
     timespec ClockNow();
     void SendReplies(CAsyncSocket& socket, const timespec& now);
@@ -88,6 +96,7 @@ private:
     ReportQueue& m_queue;
     SendFailures m_failures;
     RequestSender m_requests;
+    NtsClient m_nts;
     DatagramBatch m_batch{kReceiveBatch, kReceiveBufferLength};
     ReplyBatch m_replies{kReceiveBatch, kNTPHeaderLength};
     /// What the datagrams of the batch being handled become, until their replies are gone.

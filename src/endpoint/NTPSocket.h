@@ -60,6 +60,11 @@ public:
     void NameServers(unsigned run, std::vector<std::string> given) { m_given.Name(run, std::move(given)); }
     /// Drops the requests still waiting for their server's name.
     void StopRun();
+    /// The NTS settings of the runs begun from now on.
+    void UseNts(const NtsSettings& settings) { m_engine.PostNts(settings); }
+    /// Whether NTS key exchanges are under way, or the NTP server names they gave awaited;
+    /// from any thread.
+    bool NtsBusy() const { return m_engine.NtsBusy() > 0; }
     /// `sink` (not owned) is told everything the report tells the main sink but the set-up
     /// lines, after it. Before Init.
     void AddSink(dInterface* sink) { m_report.AddSink(sink); }

@@ -96,6 +96,9 @@ void ReportStage::Deliver(const EngineEvent& event) {
         case EngineEvent::Kind::Message:
             DeliverMessage(event);
             break;
+        case EngineEvent::Kind::NtsExchange:
+            for (dInterface* sink : m_sinks) sink->NtsExchanged(*event.ntsExchange);
+            break;
         case EngineEvent::Kind::LeftOut: {
             const LeftOut leftOut{event.datagrams, event.messages};
             for (dInterface* sink : m_sinks) sink->NotReported(leftOut);
@@ -124,5 +127,13 @@ void ReportStage::DeliverMessage(const EngineEvent& event) {
     }
     message.lines = FormatReport(message.number, message.senderName, message.referenceName, message.header,
                                  message.t4, message.figures);
+    message.nts = event.ntsAnswer;
     for (dInterface* sink : m_sinks) sink->MessageReceived(message);
+    // After the seven lines: whether the answer holds, then its extension fields.
+    if (message.nts != nullptr) {
+        for (dInterface* sink : m_sinks) {
+            sink->ShowText(message.nts->line);
+            for (const std::string& field : message.nts->fields) sink->ShowText(field);
+        }
+    }
 }

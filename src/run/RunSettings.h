@@ -6,6 +6,7 @@
 #include <QString>
 #include <string>
 
+#include "endpoint/NtsReports.h"
 #include "platform/Types.h"
 
 constexpr UINT kMinRepeat = 1;
@@ -23,6 +24,7 @@ struct RunSettings {
     UINT repeat = 1;     ///< requests in the run
     UINT delay = 0;      ///< ms between requests, and before the first
     bool allAddresses = false;  ///< a name stands for every address it resolves to
+    NtsSettings nts;            ///< whether every server is asked over NTS, and how
 };
 
 /// One unsigned number, blanks around it allowed, no sign, at most 32 bits.
