@@ -24,7 +24,7 @@ struct RunSettings {
     UINT repeat = 1;     ///< requests in the run
     UINT delay = 0;      ///< ms between requests, and before the first
     bool allAddresses = false;  ///< a name stands for every address it resolves to
-    NtsSettings nts;            ///< whether every server is asked over NTS, and how
+    NtsSettings nts{};          ///< whether every server is asked over NTS, and how
 };
 
 /// One unsigned number, blanks around it allowed, no sign, at most 32 bits.

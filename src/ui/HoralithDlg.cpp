@@ -50,6 +50,7 @@ void CHoralithDlg::Prefill(const RunSettings& settings) {
     m_nRepeat = settings.repeat;
     m_nDelay = settings.delay;
     m_allAddresses = settings.allAddresses;
+    m_nts = settings.nts;
     // Binds the controls and shows the numbers; the window's opening shows them again.
     UpdateData(FALSE);
     if (!settings.server.empty()) m_ServerCombo.SetWindowText(settings.server);
@@ -84,6 +85,10 @@ BOOL CHoralithDlg::OnInitDialog() {
     allAddresses->setCheckable(true);
     allAddresses->setChecked(m_allAddresses);
     connect(allAddresses, &QAction::toggled, this, [this](bool checked) { m_allAddresses = checked; });
+    QAction* nts = GetSystemMenu()->addAction(tr("&NTS"));
+    nts->setCheckable(true);
+    nts->setChecked(m_nts.on);
+    connect(nts, &QAction::toggled, this, [this](bool checked) { m_nts.on = checked; });
 
     const std::string aboutMenu = LoadResourceString(IDS_ABOUTBOX);
     if (!aboutMenu.empty()) {
@@ -133,6 +138,7 @@ void CHoralithDlg::OnQuery() {
     m_strServer = m_ServerCombo.GetWindowText();
     if (m_ServerCombo.FindStringExact(m_strServer) == CB_ERR) m_ServerCombo.AddString(m_strServer);
     m_nStartTime = m_monotonicClock.Milliseconds();
+    m_NTPSocket.UseNts(m_nts);
     m_run.Start(m_strServer, m_allAddresses, m_nRepeat, m_nDelay);
     SetTimer(kQueryTimer, m_nDelay);
     m_plot.Start(m_run.Number());

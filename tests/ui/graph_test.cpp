@@ -115,7 +115,7 @@ private slots:
         const QSize size = d.dlg.size();
         QStringList entries;
         for (QAction* action : d.dlg.GetSystemMenu()->actions()) entries << action->text();
-        QCOMPARE(entries, (QStringList{"&Close", "&Graph...", "All a&ddresses", "", "&About Horalith..."}));
+        QCOMPARE(entries, (QStringList{"&Close", "&Graph...", "All a&ddresses", "&NTS", "", "&About Horalith..."}));
         // Each item has a letter of its own, so pressing it picks that item.
         QSet<QChar> letters;
         for (const QString& entry : entries) {
