@@ -171,7 +171,9 @@ TEST(NtsTerminal, AFailedKeyExchangeIsOneLineNothingIsSentAndTheStatusIsOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<std::string> arguments = {"-t", "--nts", "-n", "2", "-d", "100"};
+        TempDir dir;
+        const std::string record = dir.path() + "/record.jsonl";
+        std::vector<std::string> arguments = {"-t", "--nts", "-n", "2", "-d", "100", "-r", record};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         ChildProcess horalith(ns.Inside(Horalith(arguments)), ErrorOutput::Apart);
         ASSERT_TRUE(horalith.WaitForExit(kRunTimeoutMs)) << horalith.Output();
@@ -184,6 +186,18 @@ TEST(NtsTerminal, AFailedKeyExchangeIsOneLineNothingIsSentAndTheStatusIsOne) {
         EXPECT_EQ(Matching(lines, "Couldn't send an NTS request: no key exchange worked").size(), 2U)
             << horalith.Output();
         EXPECT_TRUE(Matching(lines, "NTS: .*").empty());
+        // The record keeps each exchange, with why it failed.
+        const std::vector<std::string> records = Lines(ReadFile(record));
+        ASSERT_EQ(records.size(), exchanges.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const QJsonObject parsed = Parsed(records[i]);
+            EXPECT_EQ(parsed.value("kind").toString(), "nts-ke");
+            EXPECT_FALSE(parsed.value("ok").toBool());
+            EXPECT_EQ(parsed.value("line").toString().toStdString(), exchanges[i]);
+            const std::string error = parsed.value("error").toString().toStdString();
+            EXPECT_FALSE(error.empty());
+            EXPECT_EQ(exchanges[i].substr(exchanges[i].size() - error.size()), error);
+        }
         EXPECT_TRUE(std::regex_match(lines.back(), std::regex("Summary: sent 0, received 0, answers 0, unanswered 0, " +
                                                               kSummaryFigures + ", not authenticated 0, key exchanges "
                                                               "failed " + std::to_string(exchanges.size()))))
