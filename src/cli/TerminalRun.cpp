@@ -42,11 +42,15 @@ public:
         // The request timer keeps the dialog's coarse timing; the wait must not end early.
         m_lateAnswersTimer.setTimerType(Qt::PreciseTimer);
         m_lateAnswersTimer.callOnTimeout([this] {
-            // Requests that wait for a key exchange leave when it ends, by its time limit.
-            if (m_endpoint.NtsBusy())
+            // Requests that wait for a key exchange leave when it ends, by its time limit;
+            // then their answers get a whole wait of their own.
+            const bool busy = m_endpoint.NtsBusy();
+            if (busy || m_waitedForNts) {
+                m_waitedForNts = busy;
                 m_lateAnswersTimer.start();
-            else
-                Finish();
+                return;
+            }
+            Finish();
         });
     }
 
@@ -171,6 +175,7 @@ private:
     QElapsedTimer m_elapsed;
     StopSignals m_stopSignals;
     bool m_finished = false;
+    bool m_waitedForNts = false;  ///< the wait for late answers found key exchanges under way
     CNTPSocket m_endpoint;
     QueryRun m_run;
 };

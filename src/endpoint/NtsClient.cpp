@@ -60,11 +60,13 @@ void NtsClient::GiveUpWaiting(Server& server, int index) {
 std::vector<std::shared_ptr<const NtsExchangeReport>> NtsClient::OnExchanged(const timespec& now) {
     std::vector<std::shared_ptr<const NtsExchangeReport>> reports;
     for (KeOutcome& outcome : m_exchanges->Take()) {
-        --m_busy;
         auto found = m_servers.begin();
         while (found != m_servers.end() && !(found->second.exchanging && found->second.tag == outcome.tag)) ++found;
         // An exchange of an earlier run is of no use and no longer shown.
-        if (found == m_servers.end()) continue;
+        if (found == m_servers.end()) {
+            --m_busy;
+            continue;
+        }
         const int index = found->first;
         Server& server = found->second;
         server.exchanging = false;
@@ -94,13 +96,14 @@ std::vector<std::shared_ptr<const NtsExchangeReport>> NtsClient::OnExchanged(con
         outcome.cookies.clear();
         report->outcome = std::move(outcome);
         reports.push_back(std::move(report));
+        // Busy until the requests that waited have left.
+        --m_busy;
     }
     return reports;
 }
 
 void NtsClient::OnNamesResolved() {
     for (const HostLookups::Result& result : m_names.Collect()) {
-        --m_busy;
         for (auto& [index, server] : m_servers) {
             if (!server.resolving || server.session == nullptr || server.session->NtpServer() != result.name) continue;
             server.resolving = false;
@@ -113,6 +116,7 @@ void NtsClient::OnNamesResolved() {
             server.addressKnown = true;
             SendWaiting(server, index);
         }
+        --m_busy;
     }
 }
 
