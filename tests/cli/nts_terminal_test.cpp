@@ -68,8 +68,9 @@ TEST(NtsTerminal, TenAuthenticatedAnswersOneExchangeCookiesRenewedAndRecorded) {
     const std::string record = dir.path() + "/record.jsonl";
 
     // Ten requests take more cookies than the exchange gives: each answer brings one back.
+    // The delay lets the answers come between the requests even when the exchange is slow.
     ChildProcess horalith(ns.Inside(Horalith({"-t", "--nts", "--nts-ca", certificates.CaFile(), "-n", "10", "-d",
-                                              "50", "-r", record, "nts.test"})),
+                                              "200", "-r", record, "nts.test"})),
                           ErrorOutput::Apart);
     ASSERT_TRUE(horalith.WaitForExit(kRunTimeoutMs)) << horalith.Output();
     EXPECT_EQ(horalith.exitCode, 0) << horalith.Output();
