@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <cmath>
 
 #include "run/ServerItems.h"
@@ -40,6 +41,12 @@ constexpr const char* kDescription =
     "or record file that is refused, 3 (whatever the answers) when a line could not be written\n"
     "to standard output or to the record.\n"
     "\n"
+    "With --nts each server is asked over Network Time Security: a key exchange (TLS 1.3, the\n"
+    "certificate checked) gives keys, cookies and the NTP server to ask, and shows one line;\n"
+    "each answer then says whether it is authenticated. An answer that is not is no answer.\n"
+    "The exit status is then 0 only when every key exchange worked and every request got an\n"
+    "authenticated answer.\n"
+    "\n"
     "The record (-r) gets one JSON object per line for each message the log reports and for\n"
     "each \"Non NTP data received\"; an existing file is appended to. Each line is written\n"
     "whole or not at all. Lines that cannot be written (a full disk, the file removed or made\n"
@@ -71,6 +78,8 @@ bool AsksForCheck(const QStringList& arguments) {
     }
     return false;
 }
+
+constexpr UINT kMaxPort = 65535;
 
 std::string Text(const QString& text) { return text.toStdString(); }
 
@@ -159,10 +168,17 @@ CommandLine ParseCommandLine(const QStringList& arguments, const char* version, 
     const QCommandLineOption fine("fine",
                                   "Fine timestamps: requests, replies and arrivals to the nanosecond; the log shows "
                                   "microseconds.");
+    const QCommandLineOption nts("nts",
+                                 "Ask every server over Network Time Security: a key exchange first, then "
+                                 "authenticated requests.");
+    const QCommandLineOption ntsCa("nts-ca", "With --nts, trust the PEM certificates in FILE besides the system's.",
+                                   "FILE");
+    const QCommandLineOption ntsPort("nts-port", "With --nts, the key exchange port, 1 to 65535 (default 4460).",
+                                     "PORT");
     const QCommandLineOption help({"h", "help"}, "Show this help and end.");
     const QCommandLineOption versionOption({"v", "version"}, "Show the version and end.");
     parser.addOptions({repeat, delay, query, terminal, record, allAddresses, check, warning, critical,
-                       unknownIfNoAnswer, fine, help, versionOption});
+                       unknownIfNoAnswer, fine, nts, ntsCa, ntsPort, help, versionOption});
     parser.addPositionalArgument("servers",
                                  "The NTP servers: host names, IPv4 or IPv6 addresses, each with :port when not 123 "
                                  "([address]:port for IPv6), separated by spaces or commas.",
@@ -201,5 +217,16 @@ CommandLine ParseCommandLine(const QStringList& arguments, const char* version, 
     options.query = parser.isSet(query);
     options.terminal = parser.isSet(terminal);
     if (parser.isSet(record)) options.recordPath = Text(parser.value(record));
+    options.run.nts.on = parser.isSet(nts);
+    UINT port = options.run.nts.port;
+    if (const auto message = ReadBounded(parser, ntsPort, 1, kMaxPort, port)) return Refused(*message);
+    options.run.nts.port = static_cast<unsigned short>(port);
+    if (parser.isSet(ntsCa)) {
+        options.run.nts.caFile = Text(parser.value(ntsCa));
+        QFile file(parser.value(ntsCa));
+        if (!file.open(QIODevice::ReadOnly))
+            return Refused(QStringLiteral("--nts-ca: cannot read ") + parser.value(ntsCa) + QStringLiteral(": ") +
+                           file.errorString());
+    }
     return command;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "cli/NtsTally.h"
 #include "cli/RunSummary.h"
 #include "cli/StopSignals.h"
 #include "cli/TerminalOutput.h"
@@ -50,7 +51,17 @@ public:
         m_lateAnswersTimer.setSingleShot(true);
         // The request timer keeps the dialog's coarse timing; the wait must not end early.
         m_lateAnswersTimer.setTimerType(Qt::PreciseTimer);
-        m_lateAnswersTimer.callOnTimeout([this] { Finish(); });
+        m_lateAnswersTimer.callOnTimeout([this] {
+            // Requests that wait for a key exchange leave when it ends, by its time limit;
+            // then their answers get a whole wait of their own.
+            const bool busy = m_endpoint.NtsBusy();
+            if (busy || m_waitedForNts) {
+                m_waitedForNts = busy;
+                m_lateAnswersTimer.start();
+                return;
+            }
+            Finish();
+        });
     }
 
     ~TerminalRun() { m_endpoint.Shutdown(); }
@@ -73,6 +84,13 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_received;
         if (m_tally.Count(message)) m_servers.Add(static_cast<std::size_t>(message.request.server), message.figures);
+        m_nts.Count(message);
+    }
+
+    void NtsExchanged(const NtsExchangeReport& exchange) override {
+        Print(exchange.line);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_nts.Count(exchange);
     }
 
     void NotSent(const UnsentRequest& unsent) override {
@@ -100,6 +118,7 @@ private:
 
     /// The run starts: the first request goes one Delay from now, as after Query.
     void StartRun() {
+        m_endpoint.UseNts(m_settings.nts);
         m_run.Start(m_settings.server, m_settings.allAddresses, m_settings.repeat, m_settings.delay);
         m_requestTimer.start(TimerPeriodMs(m_settings.delay));
     }
@@ -155,8 +174,9 @@ private:
         const bool several = m_run.Servers().size() > 1;
         const bool allAnswered =
             (several ? SummariseServers() : m_tally.Unanswered(m_counts.sent) == 0) && m_unsent == 0;
-        Print(SummaryLine(m_counts, m_tally) + NotRecordedPart(m_record ? m_record->NotRecorded() : 0));
-        QCoreApplication::exit(allAnswered ? 0 : 1);
+        const std::string nts = m_settings.nts.on ? m_nts.SummaryPart() : std::string();
+        Print(SummaryLine(m_counts, m_tally) + nts + NotRecordedPart(m_record ? m_record->NotRecorded() : 0));
+        QCoreApplication::exit(allAnswered && m_nts.AllHeld() ? 0 : 1);
     }
 
     RunSettings m_settings;
@@ -168,12 +188,14 @@ private:
     std::size_t m_received = 0; ///< guarded by m_mutex
     std::size_t m_unsent = 0;   ///< requests the system refused; guarded by m_mutex
     std::vector<std::size_t> m_unsentOf;  ///< the same for each server; guarded by m_mutex
+    NtsTally m_nts;             ///< guarded by m_mutex
     RunCounts m_counts;
     QTimer m_requestTimer;
     QTimer m_lateAnswersTimer;
     QElapsedTimer m_elapsed;
     StopSignals m_stopSignals;
     bool m_finished = false;
+    bool m_waitedForNts = false;  ///< the wait for late answers found key exchanges under way
     CNTPSocket m_endpoint;
     QueryRun m_run;
 };

@@ -10,6 +10,8 @@
 #include "platform/ClockPrecision.h"
 #include "time/NTPClock.h"
 
+static_assert(kReceiveBufferLength >= kMaxNtsAnswerLength, "an answer to an NTS request is read whole");
+
 namespace {
 
 /// The next message number; wraps round after 2^31 messages instead of overflowing.
@@ -27,6 +29,7 @@ Engine::Engine(CAsyncSocket& socket, CAsyncSocket& socket6, const EndpointOption
       m_own(own),
       m_queue(queue),
       m_requests(socket, socket6, *options.clock, *options.resolver, m_failures, m_fine, m_precision),
+      m_nts(m_requests, *options.resolver),
       m_nextNumber(options.firstMessageNumber) {
     m_handled.reserve(kReceiveBatch);
 }
@@ -40,6 +43,8 @@ void Engine::PostBeginRun(std::shared_ptr<const RunBook> book) {
 }
 
 void Engine::PostStopRun() { Post(Order{Order::Kind::StopRun, {}, -1, nullptr}); }
+
+void Engine::PostNts(NtsSettings settings) { Post(Order{Order::Kind::Nts, {}, -1, nullptr, std::move(settings)}); }
 
 void Engine::Post(Order order) {
     {
@@ -56,13 +61,15 @@ void Engine::Stop() {
 
 bool Engine::RunOnce(int timeoutMs) {
     if (m_stopped.load()) return false;
-    enum { kSocket, kSocket6, kOrders, kNames, kPatience, kCount };
+    enum { kSocket, kSocket6, kOrders, kNames, kPatience, kNtsExchanges, kNtsNames, kCount };
     pollfd fds[kCount] = {
         {m_socket.m_hSocket, POLLIN, 0},
         {m_socket6.m_hSocket, POLLIN, 0},
         {m_ordersWake.Fd(), POLLIN, 0},
         {m_requests.NamesFd(), POLLIN, 0},
         {m_requests.PatienceFd(), POLLIN, 0},
+        {m_nts.ExchangesFd(), POLLIN, 0},
+        {m_nts.NamesFd(), POLLIN, 0},
     };
     // A count of what was left out must reach the report even when nothing more arrives.
     const bool leftOut = m_leftOut.datagrams > 0;
@@ -71,6 +78,8 @@ bool Engine::RunOnce(int timeoutMs) {
         if (fds[kOrders].revents != 0) CarryOutOrders();
         if (fds[kNames].revents != 0) m_requests.OnNamesResolved();
         if (fds[kPatience].revents != 0) m_requests.OnPatienceOver();
+        if (fds[kNtsExchanges].revents != 0) ShowExchanges();
+        if (fds[kNtsNames].revents != 0) m_nts.OnNamesResolved();
         ShowFailures();
         if (fds[kSocket].revents != 0) Receive(m_socket);
         if (fds[kSocket6].revents != 0) Receive(m_socket6);
@@ -88,13 +97,21 @@ void Engine::CarryOutOrders() {
     for (const Order& order : m_carrying) {
         switch (order.kind) {
             case Order::Kind::Query:
-                m_requests.Query(order.server, order.index);
+                if (m_nts.On())
+                    m_nts.Query(order.server, order.index);
+                else
+                    m_requests.Query(order.server, order.index);
                 break;
             case Order::Kind::BeginRun:
                 m_requests.BeginRun(order.book);
+                m_nts.Begin();
                 break;
             case Order::Kind::StopRun:
                 m_requests.StopRun();
+                m_nts.Stop();
+                break;
+            case Order::Kind::Nts:
+                m_nts.Configure(order.nts);
                 break;
         }
     }
@@ -102,8 +119,20 @@ void Engine::CarryOutOrders() {
     ShowFailures();
 }
 
+void Engine::ShowExchanges() {
+    const auto reports = m_nts.OnExchanged(ClockNow());
+    for (const auto& report : reports) {
+        EngineEvent event;
+        event.kind = EngineEvent::Kind::NtsExchange;
+        event.ntsExchange = report;
+        HandOn(event);
+    }
+    if (!reports.empty()) m_queue.Wake();
+}
+
 void Engine::ShowFailures() {
-    const std::vector<RequestSender::Failure> failures = m_requests.TakeFailures();
+    std::vector<RequestSender::Failure> failures = m_requests.TakeFailures();
+    for (RequestSender::Failure& failure : m_nts.TakeFailures()) failures.push_back(failure);
     for (const RequestSender::Failure& failure : failures) {
         EngineEvent event;
         event.kind = failure.error == 0 ? EngineEvent::Kind::NoAddress : EngineEvent::Kind::NotSent;
@@ -153,13 +182,19 @@ void Engine::Handle(CAsyncSocket& socket, const std::vector<ReceivedDatagram>& d
         event.fine = fine;
         event.t4 = NTPTimeFromTimespec(event.arrival, fine);
         event.namesBy = readAtMonotonic + m_options.nameWait;
+        RequestMatch match = decision.match;
+        if (const NtsRequestState* state = sent.NtsOf(match)) {
+            event.ntsAnswer = m_nts.Accept(d.data, static_cast<std::size_t>(d.length), *state, match.server);
+            // An answer that does not hold is no answer; the request still waits for one.
+            if (!event.ntsAnswer->record.authenticated) match = RequestMatch{};
+        }
         // A request is answered once: a second copy of its answer answers nothing.
-        event.match = decision.match;
-        if (decision.match.Answers()) {
+        event.match = match;
+        if (match.Answers()) {
             // Counted here, so an answer the report leaves out under a flood still counts.
             event.book = m_requests.Book();
-            if (event.book) event.book->CountAnswer(decision.match.server);
-            sent.Answered(decision.match);
+            if (event.book) event.book->CountAnswer(match.server);
+            sent.Answered(match);
         }
         // The transmit time is filled in when the batch leaves.
         if (decision.action == Decision::Action::Reply)

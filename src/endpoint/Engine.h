@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "endpoint/EndpointOptions.h"
+#include "endpoint/NtsClient.h"
 #include "endpoint/OwnAddress.h"
 #include "endpoint/ReportQueue.h"
 #include "endpoint/ReportedMessage.h"
@@ -48,6 +49,10 @@ public:
     /// From any thread: stamps to the nanosecond (`fine`) or to the whole millisecond from
     /// the next datagram and the next request on.
     void SetFine(bool fine) { m_fine.store(fine); }
+    /// From any thread: the NTS settings the next run started goes with.
+    void PostNts(NtsSettings settings);
+    /// From any thread: key exchanges under way, and NTP server names they gave awaited.
+    int NtsBusy() const { return m_nts.Busy(); }
     /// From any thread: RunOnce returns false from now on.
     void Stop();
 
@@ -65,10 +70,11 @@ private:
                 std::chrono::steady_clock::time_point readAtMonotonic);
 
     struct Order {
-        enum class Kind { Query, BeginRun, StopRun } kind;
+        enum class Kind { Query, BeginRun, StopRun, Nts } kind;
         std::string server;
         int index = -1;
         std::shared_ptr<const RunBook> book;
+        NtsSettings nts{};
     };
 
     void Post(Order order);
@@ -79,6 +85,8 @@ private:
     bool HandOnLeftOut();
     /// Hands on the requests that did not leave.
     void ShowFailures();
+    /// Hands on the key exchanges that ended.
+    void ShowExchanges();
     /// The clock now, as a UTC time.
     timespec ClockNow() { return m_options.clock->ReadTimespec(); }
     void SendReplies(CAsyncSocket& socket, bool fine);
@@ -93,6 +101,7 @@ private:
     ReportQueue& m_queue;
     SendFailures m_failures;
     RequestSender m_requests;
+    NtsClient m_nts;
     DatagramBatch m_batch{kReceiveBatch, kReceiveBufferLength};
     ReplyBatch m_replies{kReceiveBatch, kNTPHeaderLength};
     /// What the datagrams of the batch being handled become, until their replies are gone.

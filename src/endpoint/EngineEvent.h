@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// What the engine hands the report stage: fixed-size values, copied into a ring that
-/// is allocated once.
+/// is allocated once; what NTS adds is shared, made only for key exchanges and NTS answers.
 
 #include <time.h>
 
@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "endpoint/RunBook.h"
+#include "endpoint/NtsReports.h"
 #include "endpoint/SentRequests.h"
 #include "ntp/NTPPacket.h"
 #include "platform/NetAddress.h"
@@ -22,6 +23,7 @@ struct EngineEvent {
         NotNTP,   ///< a datagram of a length NTP does not have
         Message,  ///< an NTP message to report
         LeftOut,  ///< datagrams left out while the queue was full
+        NtsExchange,  ///< a key exchange ended
     };
     Kind kind = Kind::Message;
     int number = 0;              ///< Message: its number
@@ -39,4 +41,7 @@ struct EngineEvent {
     std::chrono::steady_clock::time_point namesBy{};
     std::uint64_t datagrams = 0;  ///< LeftOut: how many
     std::uint64_t messages = 0;   ///< LeftOut: of those, NTP messages
+    /// Message: for an answer to an NTS request, whether it holds.
+    std::shared_ptr<const NtsAnswerReport> ntsAnswer;
+    std::shared_ptr<const NtsExchangeReport> ntsExchange;  ///< NtsExchange: its outcome
 };

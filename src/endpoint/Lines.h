@@ -24,7 +24,11 @@ constexpr const char* kNoAddressLine = "Couldn't determine address";
 /// kNoAddressLine for `server`, one of several of a run.
 std::string NoAddressLine(const std::string& server);
 constexpr const char* kNotNTPLine = "Non NTP data received";
-/// Said when a request to `to` could not be sent, for the system's cause `error` (errno).
+/// Said when a request to `to` could not be sent, for the system's cause `error` (errno,
+/// or kNoKeyExchange).
 std::string NotSentLine(const NetAddress& to, int error);
+/// NotSentLine of a request given up because its server's NTS key exchange failed (the
+/// exchange's own line says why).
+constexpr const char* kNtsNotSentLine = "Couldn't send an NTS request: no key exchange worked";
 /// Said when the report catches up after leaving `count` datagrams out.
 std::string NotReportedLine(std::uint64_t count);

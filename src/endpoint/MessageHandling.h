@@ -23,8 +23,13 @@ struct Decision {
     RequestMatch match;
 };
 
+/// The longest answer to an NTS request that is taken; the engine's buffer holds it whole.
+constexpr int kMaxNtsAnswerLength = 1024;
+
 /// What a datagram of `length` bytes at `data` from `from` means; `fromOwnAddress` when
 /// `from` is one of the machine's own addresses, `sent` the run's requests. Reads at most
-/// 48 bytes, and only when `length` is an NTP length.
+/// 48 bytes, and only when `length` is an NTP length; but a server-mode datagram longer
+/// than 68 bytes (up to kMaxNtsAnswerLength) that answers an NTS request of the run and
+/// holds whole extension fields is reported as that request's answer, read whole.
 Decision Decide(const unsigned char* data, int length, const NetAddress& from, bool fromOwnAddress,
                 const SentRequests& sent);

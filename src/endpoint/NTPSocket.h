@@ -61,6 +61,11 @@ public:
     /// From any thread: our requests, replies and arrival times to the nanosecond (`fine`)
     /// or to the whole millisecond, from the next datagram and request on.
     void SetFine(bool fine) { m_engine.SetFine(fine); }
+    /// The NTS settings of the runs begun from now on.
+    void UseNts(const NtsSettings& settings) { m_engine.PostNts(settings); }
+    /// Whether NTS key exchanges are under way, or the NTP server names they gave awaited;
+    /// from any thread.
+    bool NtsBusy() const { return m_engine.NtsBusy() > 0; }
     /// Stops the engine, reports what it had handed on, and stops the report. Nothing is
     /// received or reported afterwards.
     void Shutdown();

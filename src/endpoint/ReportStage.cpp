@@ -104,6 +104,9 @@ void ReportStage::Deliver(const EngineEvent& event) {
         case EngineEvent::Kind::Message:
             DeliverMessage(event);
             break;
+        case EngineEvent::Kind::NtsExchange:
+            for (dInterface* sink : m_sinks) sink->NtsExchanged(*event.ntsExchange);
+            break;
         case EngineEvent::Kind::LeftOut: {
             const LeftOut leftOut{event.datagrams, event.messages};
             for (dInterface* sink : m_sinks) sink->NotReported(leftOut);
@@ -131,5 +134,13 @@ void ReportStage::DeliverMessage(const EngineEvent& event) {
     if (message.request.Answers()) message.senderName = JoinHostPort(message.senderName, event.from.Port());
     message.lines = FormatReport(message.number, message.senderName, message.referenceName, message.header,
                                  message.times, message.figures, message.fine);
+    message.nts = event.ntsAnswer;
     for (dInterface* sink : m_sinks) sink->MessageReceived(message);
+    // After the seven lines: whether the answer holds, then its extension fields.
+    if (message.nts != nullptr) {
+        for (dInterface* sink : m_sinks) {
+            sink->ShowText(message.nts->line);
+            for (const std::string& field : message.nts->fields) sink->ShowText(field);
+        }
+    }
 }

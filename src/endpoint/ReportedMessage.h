@@ -5,8 +5,10 @@
 #include <time.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "endpoint/NtsReports.h"
 #include "ntp/MessageValues.h"
 #include "ntp/NTPPacket.h"
 #include "ntp/Report.h"
@@ -28,7 +30,7 @@ struct ReportedMessage {
     int number = 0;         ///< the message number its first line shows
     timespec arrival{};     ///< UTC arrival: the kernel's stamp, or the clock read before the read
     NetAddress sender;      ///< address and port it came from
-    int length = 0;         ///< bytes received, 48, 52 or 68
+    int length = 0;         ///< bytes received, 48, 52 or 68, or more for an answer to an NTS request
     /// Host name, or the address's text; an answer to a run's request from another port than
     /// 123 adds ":port".
     std::string senderName;
@@ -39,6 +41,9 @@ struct ReportedMessage {
     OffsetAndDelay figures{};
     ReportLines lines;
     AnsweredRequest request;
+    /// An answer to an NTS request: whether it holds (when not, `request` answers none),
+    /// and its extension fields. None for any other message.
+    std::shared_ptr<const NtsAnswerReport> nts;
 };
 
 /// A request of a run that the system refused to send: it is not counted as sent.

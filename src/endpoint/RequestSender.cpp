@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "endpoint/Marker.h"
 #include "ntp/NTPPacket.h"
@@ -22,6 +23,8 @@ std::uint32_t BitsBelow(std::int8_t precision) {
     const int bits = 32 + std::clamp<int>(precision, kFinestClockPrecision, 0);
     return bits >= 32 ? 0xFFFFFFFFU : (1U << bits) - 1U;
 }
+/// A client request of version 4, no leap warning.
+constexpr unsigned char kNtsRequestFirstByte = 0x23;
 
 }  // namespace
 
@@ -110,14 +113,31 @@ void RequestSender::SendRequest(NetAddress address, unsigned short port, int ind
     // answers come.
     address = address.Unmapped();
     address.SetPort(port);
-    CAsyncSocket& socket = address.IsV6() ? m_socket6 : m_socket;
     const NTPBuffer packet = NewRequest();
-    if (socket.SendTo(packet.data(), kNTPHeaderLength, address.Sockaddr(), address.Length()) == kNTPHeaderLength) {
+    Send(address, index, packet, packet.data(), kNTPHeaderLength, std::nullopt);
+}
+
+bool RequestSender::SendNts(NetAddress address, int index, NtsSession& session) {
+    address = address.Unmapped();
+    NTPBuffer packet = NewRequest();
+    // Extension fields come with version 4.
+    packet[0] = kNtsRequestFirstByte;
+    NtsRequestState state;
+    const auto datagram = session.Request(packet.data(), state);
+    if (!datagram) return false;
+    Send(address, index, packet, datagram->data(), static_cast<int>(datagram->size()), std::move(state));
+    return true;
+}
+
+void RequestSender::Send(const NetAddress& address, int index, const NTPBuffer& packet, const std::uint8_t* data,
+                         int size, std::optional<NtsRequestState> nts) {
+    CAsyncSocket& socket = address.IsV6() ? m_socket6 : m_socket;
+    if (socket.SendTo(data, size, address.Sockaddr(), address.Length()) == size) {
         m_failures.Succeeded();
         if (index >= 0 && m_book) {
             NTPTimestamp transmit;
             std::memcpy(&transmit, packet.data() + offsetof(NTPPacket, transmit), sizeof transmit);
-            m_sent.Remember(address, transmit, index, std::chrono::steady_clock::now());
+            m_sent.Remember(address, transmit, index, std::chrono::steady_clock::now(), std::move(nts));
         }
         return;
     }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "endpoint/SendFailures.h"
 #include "endpoint/SentRequests.h"
 #include "names/HostLookups.h"
+#include "nts/NtsSession.h"
 #include "platform/AsyncSocket.h"
 #include "platform/NetAddress.h"
 #include "platform/RandomBits.h"
@@ -43,6 +45,9 @@ public:
     /// A request to `server`, for server `index` of the run (-1: none): it leaves now, or
     /// when the server's name is resolved, or becomes a failure (TakeFailures).
     void Query(const std::string& server, int index);
+    /// An NTS request of `session` to `address` (its port as it stands) for server `index`,
+    /// stamped now; false, sending nothing, when the session has no cookie left.
+    bool SendNts(NetAddress address, int index, NtsSession& session);
     /// Starts the run `book` tells of: names resolved before, the requests of earlier runs
     /// and those still waiting for a name are forgotten, and a request waits for its name
     /// the run's patience.
@@ -90,6 +95,10 @@ private:
     NTPBuffer FineRequest(const timespec& now);
     /// Sends one request to `port` of `address` for server `index`, stamped now.
     void SendRequest(NetAddress address, unsigned short port, int index);
+    /// Sends `size` bytes from `data`, the request `packet` with what may follow it, to
+    /// `address` for server `index`, and remembers it with its NTS state, if any.
+    void Send(const NetAddress& address, int index, const NTPBuffer& packet, const std::uint8_t* data, int size,
+              std::optional<NtsRequestState> nts);
     void ArmPatience();
 
     CAsyncSocket& m_socket;

@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -37,10 +38,11 @@ void SentRequests::Begin(unsigned run, Clock::duration window) {
 
 bool SentRequests::Holds(const NTPTimestamp& transmit) const { return m_requests.count(Bits(transmit)) != 0; }
 
-void SentRequests::Remember(const NetAddress& to, const NTPTimestamp& transmit, int server, Clock::time_point at) {
+void SentRequests::Remember(const NetAddress& to, const NTPTimestamp& transmit, int server, Clock::time_point at,
+                            std::optional<NtsRequestState> nts) {
     Expire(at);
     const std::uint64_t bits = Bits(transmit);
-    m_requests[bits] = Request{to, server, at};
+    m_requests[bits] = Request{to, server, at, std::move(nts)};
     m_order.push_back(Sent{at, bits});
 }
 
@@ -48,7 +50,13 @@ RequestMatch SentRequests::Find(const NetAddress& from, const NTPTimestamp& orig
     const std::uint64_t bits = Bits(originate);
     const auto found = m_requests.find(bits);
     if (found == m_requests.end() || !Answerable(found->second.to, from)) return RequestMatch{};
-    return RequestMatch{m_run, found->second.server, bits};
+    return RequestMatch{m_run, found->second.server, bits, found->second.nts.has_value()};
+}
+
+const NtsRequestState* SentRequests::NtsOf(const RequestMatch& match) const {
+    if (!match.Answers() || match.run != m_run) return nullptr;
+    const auto found = m_requests.find(match.transmit);
+    return found != m_requests.end() && found->second.nts ? &*found->second.nts : nullptr;
 }
 
 void SentRequests::Answered(const RequestMatch& match) {

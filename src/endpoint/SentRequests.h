@@ -5,9 +5,11 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <unordered_map>
 
 #include "ntp/NTPPacket.h"
+#include "nts/NtsRequest.h"
 #include "platform/NetAddress.h"
 
 /// The request of a run that a server-mode message answers.
@@ -15,6 +17,7 @@ struct RequestMatch {
     unsigned run = 0;            ///< the run's number
     int server = -1;             ///< the index of the request's server in the run; -1: answers none
     std::uint64_t transmit = 0;  ///< the request's transmit timestamp, as its bytes
+    bool nts = false;            ///< the request went over NTS: its answer must be checked
     bool Answers() const { return server >= 0; }
 };
 
@@ -35,11 +38,15 @@ public:
 
     /// Whether a request held now carries `transmit`.
     bool Holds(const NTPTimestamp& transmit) const;
-    /// A request to `to` for server `server` of the run, carrying `transmit`, left at `at`.
-    void Remember(const NetAddress& to, const NTPTimestamp& transmit, int server, Clock::time_point at);
+    /// A request to `to` for server `server` of the run, carrying `transmit`, left at `at`;
+    /// `nts` for an NTS request.
+    void Remember(const NetAddress& to, const NTPTimestamp& transmit, int server, Clock::time_point at,
+                  std::optional<NtsRequestState> nts = std::nullopt);
     /// The request that a message from `from` with `originate` answers; none when it answers
     /// no request held. Changes nothing.
     RequestMatch Find(const NetAddress& from, const NTPTimestamp& originate) const;
+    /// The NTS state of the request `match` found; none for a plain request.
+    const NtsRequestState* NtsOf(const RequestMatch& match) const;
     /// The request `match` found is answered: it answers nothing more.
     void Answered(const RequestMatch& match);
 
@@ -50,6 +57,7 @@ private:
         NetAddress to;
         int server;
         Clock::time_point sentAt;
+        std::optional<NtsRequestState> nts;
     };
     struct Sent {
         Clock::time_point at;

@@ -8,3 +8,5 @@ void dInterface::NotNTPReceived(const ReportedDatagram&) { ShowText(kNotNTPLine)
 void dInterface::NotReported(const LeftOut& leftOut) { ShowText(NotReportedLine(leftOut.datagrams)); }
 
 void dInterface::NotSent(const UnsentRequest& unsent) { ShowText(NotSentLine(unsent.to, unsent.error)); }
+
+void dInterface::NtsExchanged(const NtsExchangeReport& exchange) { ShowText(exchange.line); }

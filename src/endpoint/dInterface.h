@@ -21,6 +21,8 @@ public:
     virtual void NotReported(const LeftOut& leftOut);
     /// A request the system refused to send; shows why unless overridden.
     virtual void NotSent(const UnsentRequest& unsent);
+    /// A key exchange of an NTS run ended; shows its line unless overridden.
+    virtual void NtsExchanged(const NtsExchangeReport& exchange);
 
 protected:
     ~dInterface() = default;

@@ -110,6 +110,12 @@ JsonObject& JsonObject::Null(std::string_view key) {
     return *this;
 }
 
+JsonObject& JsonObject::Bool(std::string_view key, bool value) {
+    Key(key);
+    m_members += value ? "true" : "false";
+    return *this;
+}
+
 JsonObject& JsonObject::Object(std::string_view key, const JsonObject& value) {
     Key(key);
     m_members += value.Text();

@@ -15,6 +15,7 @@ public:
     JsonObject& Number(std::string_view key, double value);
     JsonObject& Integer(std::string_view key, long long value);
     JsonObject& Null(std::string_view key);
+    JsonObject& Bool(std::string_view key, bool value);
     JsonObject& Object(std::string_view key, const JsonObject& value);
 
     /// The object as JSON text, on one line.

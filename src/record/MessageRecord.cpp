@@ -96,6 +96,47 @@ std::string NtpRecord(const ReportedMessage& message) {
         if (NamesPort(message.sender.Port())) server.Integer("port", message.sender.Port());
         record.Object("server", server);
     }
+    if (message.nts != nullptr) {
+        const NtsAnswerRecord& nts = message.nts->record;
+        JsonObject object;
+        object.Bool("authenticated", nts.authenticated);
+        if (nts.authenticated)
+            object.Null("reason");
+        else
+            object.String("reason", nts.reason);
+        object.String("aead", nts.aead)
+            .Integer("cookies_left", static_cast<long long>(nts.cookiesLeft))
+            .String("unique_id", nts.uniqueId);
+        record.Object("nts", object);
+    }
+    return record.Text();
+}
+
+std::string NtsExchangeRecord(const NtsExchangeReport& exchange) {
+    const KeOutcome& outcome = exchange.outcome;
+    JsonObject record;
+    record.String("kind", "nts-ke")
+        .String("time", UtcText(exchange.time))
+        .String("server", outcome.host)
+        .Integer("port", outcome.port)
+        .Bool("ok", outcome.Ok())
+        .String("line", exchange.line);
+    if (outcome.Ok()) {
+        record.String("tls", outcome.tlsVersion)
+            .String("aead", AeadName(outcome.aead))
+            .String("ntp_server", outcome.ntpServer)
+            .Integer("ntp_port", outcome.ntpPort);
+    } else {
+        record.String("error", KeFailureText(outcome));
+    }
+    if (outcome.haveCertificate) {
+        JsonObject certificate;
+        certificate.String("subject", outcome.certificate.subject)
+            .String("issuer", outcome.certificate.issuer)
+            .String("expires", UtcText(timespec{outcome.certificate.expires, 0}));
+        record.Object("certificate", certificate);
+    }
+    record.Integer("ms", static_cast<long long>(outcome.elapsed.count()));
     return record.Text();
 }
 

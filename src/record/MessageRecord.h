@@ -19,9 +19,16 @@
 /// instant in the era nearest T4, or null where the report shows
 /// "Invalid"}, "offset" and "delay" in seconds, unrounded, and "server": for the answer to a
 /// request of a query run {"given": the server as the user gave it, "address": the address
-/// the request went to and the answer came from}, otherwise null. One line, without its
-/// newline.
+/// the request went to and the answer came from}, otherwise null; for an answer to an NTS
+/// request "nts": {"authenticated", "reason" (null when authenticated), "aead",
+/// "cookies_left", "unique_id" (hex)}. One line, without its newline.
 std::string NtpRecord(const ReportedMessage& message);
+
+/// The record of a key exchange: "kind":"nts-ke", "time" (when it ended), "server", "port",
+/// "ok", "line" (as the log shows it); when it worked "tls", "aead", "ntp_server",
+/// "ntp_port", otherwise "error" (why it failed); "certificate" {"subject", "issuer",
+/// "expires"} when the server showed one; "ms", how long it took.
+std::string NtsExchangeRecord(const NtsExchangeReport& exchange);
 
 /// The record of a datagram that is not NTP: "kind":"non-ntp", "time", "sender", "length".
 std::string NonNtpRecord(const ReportedDatagram& datagram);

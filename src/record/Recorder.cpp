@@ -48,6 +48,8 @@ void Recorder::MessageReceived(const ReportedMessage& message) { Write(NtpRecord
 
 void Recorder::NotNTPReceived(const ReportedDatagram& datagram) { Write(NonNtpRecord(datagram)); }
 
+void Recorder::NtsExchanged(const NtsExchangeReport& exchange) { Write(NtsExchangeRecord(exchange)); }
+
 void Recorder::NotReported(const LeftOut& leftOut) {
     SYSTEMTIME now;
     GetSystemTime(&now);

@@ -34,6 +34,7 @@ public:
     void MessageReceived(const ReportedMessage& message) override;
     void NotNTPReceived(const ReportedDatagram& datagram) override;
     void NotReported(const LeftOut& leftOut) override;
+    void NtsExchanged(const NtsExchangeReport& exchange) override;
 
     /// Called once the endpoint no longer reports: when lines were left out and writing
     /// works again by now, the line that says so is written.

@@ -6,6 +6,7 @@
 #include <QString>
 #include <string>
 
+#include "endpoint/NtsReports.h"
 #include "platform/Types.h"
 
 constexpr UINT kMinRepeat = 1;
@@ -24,6 +25,7 @@ struct RunSettings {
     UINT delay = 0;      ///< ms between requests, and before the first
     bool allAddresses = false;  ///< a name stands for every address it resolves to
     bool fine = false;          ///< timestamps to the nanosecond, not whole milliseconds
+    NtsSettings nts{};          ///< whether every server is asked over NTS, and how
 };
 
 /// One unsigned number, blanks around it allowed, no sign, at most 32 bits.

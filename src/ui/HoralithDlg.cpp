@@ -54,6 +54,7 @@ void CHoralithDlg::Prefill(const RunSettings& settings) {
     m_allAddresses = settings.allAddresses;
     m_fine = settings.fine;
     m_NTPSocket.SetFine(m_fine);
+    m_nts = settings.nts;
     // Binds the controls and shows the numbers; the window's opening shows them again.
     UpdateData(FALSE);
     if (!settings.server.empty()) m_ServerCombo.SetWindowText(settings.server);
@@ -94,6 +95,10 @@ BOOL CHoralithDlg::OnInitDialog() {
         m_fine = checked;
         m_NTPSocket.SetFine(checked);
     });
+    QAction* nts = GetSystemMenu()->addAction(tr("&NTS"));
+    nts->setCheckable(true);
+    nts->setChecked(m_nts.on);
+    connect(nts, &QAction::toggled, this, [this](bool checked) { m_nts.on = checked; });
 
     const std::string aboutMenu = LoadResourceString(IDS_ABOUTBOX);
     if (!aboutMenu.empty()) {
@@ -149,6 +154,7 @@ void CHoralithDlg::OnQuery() {
     }
     if (m_ServerCombo.FindStringExact(m_strServer) == CB_ERR) m_ServerCombo.AddString(m_strServer);
     m_nStartTime = m_monotonicClock.Milliseconds();
+    m_NTPSocket.UseNts(m_nts);
     m_run.Start(m_strServer, m_allAddresses, m_nRepeat, m_nDelay);
     SetTimer(kQueryTimer, m_nDelay);
     m_plot.Start();

@@ -81,6 +81,7 @@ private:
     std::string m_strServer;  ///< the server text taken by the last Query
     bool m_allAddresses = false;  ///< the window menu's "All addresses": a name stands for each of its addresses
     bool m_fine = false;  ///< the window menu's "Fine timestamps": to the nanosecond, not the millisecond
+    NtsSettings m_nts;  ///< the window menu's "NTS", with the command line's trusted certificates and port
     CComboBox m_ServerCombo;
     CListBox m_LogList;
     UINT m_nRepeat = 1;  ///< requests still to send in this run

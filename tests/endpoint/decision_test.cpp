@@ -160,6 +160,66 @@ TEST(Decision, ALinkLocalServerGivenWithoutItsScopeMatchesItsReplies) {
     EXPECT_EQ(Decide(bytes.data(), 48, At("fe80::1%1"), false, sent).match.server, 0);
 }
 
+/// `bytes` with `fieldBytes` more: extension fields of a unique identifier and padding, or
+/// bytes that are no fields.
+std::vector<unsigned char> WithFields(std::vector<unsigned char> bytes, std::size_t fieldBytes, bool whole) {
+    const std::size_t start = bytes.size();
+    bytes.resize(start + fieldBytes, 0);
+    if (whole) {
+        // One field as long as the rest: type 0x0104, its length.
+        bytes[start] = 0x01;
+        bytes[start + 1] = 0x04;
+        bytes[start + 2] = static_cast<unsigned char>(fieldBytes >> 8);
+        bytes[start + 3] = static_cast<unsigned char>(fieldBytes & 0xFF);
+    }
+    return bytes;
+}
+
+TEST(Decision, ADatagramBeyondTheNtpLengthsIsTakenOnlyAsTheAnswerToAnNtsRequest) {
+    const NetAddress server = At("192.0.2.1");
+    const NTPTimestamp ntsRequest = Stamp(3900000000U, 11);
+    const NTPTimestamp plainRequest = Stamp(3900000000U, 22);
+    SentRequests sent;
+    sent.Begin(kRun, kWindow);
+    sent.Remember(server, ntsRequest, 0, Clock::now(), NtsRequestState{});
+    sent.Remember(server, plainRequest, 1, Clock::now());
+
+    struct Case {
+        const char* what;
+        int mode;
+        NTPTimestamp originate;
+        std::size_t fieldBytes;
+        bool whole;
+        NetAddress from;
+        Action action;
+        int server;
+    };
+    const Case cases[] = {
+        {"an answer to the NTS request", kModeServer, ntsRequest, 100, true, server, Action::Report, 0},
+        {"the longest taken", kModeServer, ntsRequest, 1024 - 48, true, server, Action::Report, 0},
+        {"one byte longer", kModeServer, ntsRequest, 1024 - 48 + 4, true, server, Action::NotNTP, -1},
+        {"fields that do not parse", kModeServer, ntsRequest, 100, false, server, Action::NotNTP, -1},
+        {"an answer to a plain request", kModeServer, plainRequest, 100, true, server, Action::NotNTP, -1},
+        {"from another host", kModeServer, ntsRequest, 100, true, At("192.0.2.9"), Action::NotNTP, -1},
+        {"no server message", kModeBroadcast, ntsRequest, 100, true, server, Action::NotNTP, -1},
+        {"answering nothing", kModeServer, Stamp(1, 1), 100, true, server, Action::NotNTP, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<unsigned char> bytes = WithFields(Datagram(c.mode, 48, c.originate), c.fieldBytes, c.whole);
+        const Decision decision = Decide(bytes.data(), static_cast<int>(bytes.size()), c.from, false, sent);
+        EXPECT_EQ(decision.action, c.action);
+        EXPECT_EQ(decision.match.server, c.server);
+        EXPECT_EQ(decision.match.nts, c.server >= 0);
+        EXPECT_EQ(sent.NtsOf(decision.match) != nullptr, c.server >= 0);
+    }
+    // A plain-length answer to the NTS request is its answer too, to be checked.
+    const std::vector<unsigned char> plain = Datagram(kModeServer, 48, ntsRequest);
+    const Decision decision = Decide(plain.data(), 48, server, false, sent);
+    EXPECT_EQ(decision.match.server, 0);
+    EXPECT_TRUE(decision.match.nts);
+}
+
 TEST(Decision, TheTableHoldsEveryRequestUntilItsWindowIsOver) {
     const NetAddress server = At("192.0.2.1");
     const Clock::time_point start = Clock::now();

@@ -7,6 +7,7 @@ int RunDialogTests(int argc, char** argv);
 int RunGraphTests(int argc, char** argv);
 int RunLogTests(int argc, char** argv);
 int RunLogViewTests(int argc, char** argv);
+int RunNtsDialogTests(int argc, char** argv);
 int RunPlotTests(int argc, char** argv);
 int RunQueryRunTests(int argc, char** argv);
 int RunStartupTests(int argc, char** argv);

@@ -115,8 +115,8 @@ private slots:
         const QSize size = d.dlg.size();
         QStringList entries;
         for (QAction* action : d.dlg.GetSystemMenu()->actions()) entries << action->text();
-        QCOMPARE(entries,
-                 (QStringList{"&Close", "&Graph...", "All a&ddresses", "&Fine timestamps", "", "&About Horalith..."}));
+        QCOMPARE(entries, (QStringList{"&Close", "&Graph...", "All a&ddresses", "&Fine timestamps", "&NTS", "",
+                                       "&About Horalith..."}));
         // Each item has a letter of its own, so pressing it picks that item.
         QSet<QChar> letters;
         for (const QString& entry : entries) {

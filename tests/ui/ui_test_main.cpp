@@ -8,7 +8,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     int failed = 0;
     for (auto run : {RunDialogTests, RunLogTests, RunLogViewTests, RunQueryRunTests, RunPlotTests, RunGraphTests,
-                      RunStartupTests})
+                      RunNtsDialogTests, RunStartupTests})
         failed += run(argc, argv);
     return failed == 0 ? 0 : 1;
 }
