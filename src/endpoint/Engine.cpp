@@ -164,9 +164,11 @@ void Engine::Handle(CAsyncSocket& socket, const std::vector<ReceivedDatagram>& d
         // A request is answered once: a second copy of its answer answers nothing.
         event.match = decision.match;
         sent.Answered(decision.match);
-        // The transmit time is filled in when the batch leaves.
+        // The transmit time is filled in when the batch leaves; the reply leaves from the
+        // address the request was sent to, as its sender expects.
         if (decision.action == Decision::Action::Reply)
-            m_replies.Add(BuildReply(event.t4, CNTPTime(), event.header, decision.replyMode).data(), d.from);
+            m_replies.Add(BuildReply(event.t4, CNTPTime(), event.header, decision.replyMode).data(), d.from,
+                          d.destination);
     }
     // Answer first: the replies leave before anything is handed on.
     if (!m_replies.Empty()) SendReplies(socket, ClockNow());

@@ -94,6 +94,7 @@ BOOL CNTPSocket::Start() {
     }
 
     if (m_options.arrivalStamps) EnableArrivalStamps(m_hSocket);
+    EnableArrivalAddresses(m_hSocket, AF_INET);
 
     if (!Bind(m_options.port)) {
         const int cause = errno;
@@ -134,6 +135,7 @@ void CNTPSocket::Start6() {
         return;
     }
     if (m_options.arrivalStamps) EnableArrivalStamps(m_socket6.m_hSocket);
+    EnableArrivalAddresses(m_socket6.m_hSocket, AF_INET6);
     if (!m_socket6.Bind(m_options.port)) {
         ReportSystemError("cannot bind the NTP port for IPv6");
         CServer::m_pSink->ShowText(kPortInUseLine6);
