@@ -74,7 +74,7 @@ bool Engine::RunOnce(int timeoutMs) {
     // A count of what was left out must reach the report even when nothing more arrives.
     const bool leftOut = m_leftOut.datagrams > 0;
     const int wait = leftOut && (timeoutMs < 0 || timeoutMs > kLeftOutRetryMs) ? kLeftOutRetryMs : timeoutMs;
-    if (poll(fds, kCount, wait) > 0) {
+    if (poll(fds, kCount, m_queue.WaitLimit(wait)) > 0) {
         if (fds[kOrders].revents != 0) CarryOutOrders();
         if (fds[kNames].revents != 0) m_requests.OnNamesResolved();
         if (fds[kPatience].revents != 0) m_requests.OnPatienceOver();
@@ -85,6 +85,7 @@ bool Engine::RunOnce(int timeoutMs) {
         if (fds[kSocket6].revents != 0) Receive(m_socket6);
     }
     if (m_leftOut.datagrams > 0 && HandOnLeftOut()) m_queue.Wake();
+    m_queue.WakeIfDue();
     return !m_stopped.load();
 }
 
@@ -196,12 +197,13 @@ void Engine::Handle(CAsyncSocket& socket, const std::vector<ReceivedDatagram>& d
             if (event.book) event.book->CountAnswer(match.server);
             sent.Answered(match);
         }
-        // The transmit time is filled in when the batch leaves.
+        // The transmit time is filled in when the batch leaves; the reply leaves from the
+        // address the request was sent to, as its sender expects.
         if (decision.action == Decision::Action::Reply)
             m_replies.Add(BuildReply(EncodeReading(event.arrival, fine), NTPTimestamp{}, event.header,
                                      decision.replyMode, fine ? m_precision : kMillisecondPrecision)
                               .data(),
-                          d.from);
+                          d.from, d.destination);
     }
     // Answer first: the replies leave before anything is handed on.
     if (!m_replies.Empty()) SendReplies(socket, fine);

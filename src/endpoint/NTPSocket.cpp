@@ -10,12 +10,16 @@
 #include <string>
 
 #include "endpoint/Lines.h"
+#include "platform/ThreadPriority.h"
 
 namespace {
 
 constexpr const char* kNTPMulticastGroup = "224.0.1.1";
 /// The NTP groups of IPv6: link-local and site-local.
 constexpr const char* kNTPMulticastGroups6[] = {"ff02::101", "ff05::101"};
+/// How much lower the report's thread runs than the engine's: a tenth of its CPU share
+/// when both want one, yet enough to keep up with the engine on an idle second core.
+constexpr int kReportNiceSteps = 10;
 
 /// The running program's file, for the capability command; its name when unknown.
 std::string ProgramPath() {
@@ -52,7 +56,11 @@ bool CNTPSocket::Init(dInterface* pSink) {
             while (m_engine.RunOnce(-1)) {
             }
         });
-        m_reportThread = std::thread([this] { m_report.Run(); });
+        // The report gives way to the engine: formatting never holds up an answer.
+        m_reportThread = std::thread([this] {
+            LowerThisThreadsPriority(kReportNiceSteps);
+            m_report.Run();
+        });
     }
     return started;
 }
@@ -89,6 +97,7 @@ BOOL CNTPSocket::Start() {
     }
 
     if (m_options.arrivalStamps) EnableArrivalStamps(m_hSocket);
+    EnableArrivalAddresses(m_hSocket, AF_INET);
 
     if (!Bind(m_options.port)) {
         const int cause = errno;
@@ -129,6 +138,7 @@ void CNTPSocket::Start6() {
         return;
     }
     if (m_options.arrivalStamps) EnableArrivalStamps(m_socket6.m_hSocket);
+    EnableArrivalAddresses(m_socket6.m_hSocket, AF_INET6);
     if (!m_socket6.Bind(m_options.port)) {
         ReportSystemError("cannot bind the NTP port for IPv6");
         CServer::m_pSink->ShowText(kPortInUseLine6);

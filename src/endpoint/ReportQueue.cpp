@@ -33,3 +33,30 @@ bool ReportQueue::TryPop(EngineEvent& event) {
     m_popped.store(popped + 1, std::memory_order_release);
     return true;
 }
+
+void ReportQueue::Wake() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastWake < kWakeGap && Room() > m_slots.size() / 2) {
+        m_owed = true;
+        return;
+    }
+    m_owed = false;
+    m_lastWake = now;
+    m_wake.Signal();
+}
+
+int ReportQueue::WaitLimit(int timeoutMs) const {
+    if (!m_owed) return timeoutMs;
+    const auto left = m_lastWake + kWakeGap - std::chrono::steady_clock::now();
+    // Rounded up, so the wait does not end just before the gap does.
+    const int leftMs =
+        left.count() <= 0 ? 0 : static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+    return timeoutMs < 0 || timeoutMs > leftMs ? leftMs : timeoutMs;
+}
+
+void ReportQueue::WakeIfDue() {
+    if (!m_owed || std::chrono::steady_clock::now() - m_lastWake < kWakeGap) return;
+    m_owed = false;
+    m_lastWake = std::chrono::steady_clock::now();
+    m_wake.Signal();
+}

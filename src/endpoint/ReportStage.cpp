@@ -75,7 +75,7 @@ void ReportStage::Run() {
 
 void ReportStage::Stop() {
     m_stopped.store(true);
-    m_queue.Wake();
+    m_queue.WakeNow();
 }
 
 void ReportStage::Deliver(const EngineEvent& event) {

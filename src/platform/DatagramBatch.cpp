@@ -8,9 +8,9 @@ struct DatagramBatch::Slots {
     std::vector<iovec> vectors;
     std::vector<sockaddr_in6> senders;  ///< room for either family
     std::vector<unsigned char> payload;
-    /// Control data room for one timestamp per message.
+    /// Control data room for one timestamp and one packet information per message.
     std::vector<unsigned char> control;
-    static constexpr std::size_t kControlBytes = CMSG_SPACE(sizeof(timespec));
+    static constexpr std::size_t kControlBytes = CMSG_SPACE(sizeof(timespec)) + kArrivalAddressControlBytes;
 };
 
 DatagramBatch::DatagramBatch(std::size_t capacity, std::size_t datagramBytes)
@@ -57,6 +57,8 @@ bool DatagramBatch::Receive(int fd) {
                 c->cmsg_len >= CMSG_LEN(sizeof(timespec))) {
                 std::memcpy(&d.arrival, CMSG_DATA(c), sizeof d.arrival);
                 d.stamped = true;
+            } else {
+                ReadReplySource(*c, d.destination);
             }
         }
         m_received.push_back(d);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 /// Several datagrams read from a UDP socket in one system call, each with the time the
-/// kernel stamped on its arrival.
+/// kernel stamped on its arrival and the local address it was sent to.
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/NetAddress.h"
+#include "platform/ReplySource.h"
 
 /// One datagram of a batch. `data` stays valid until the next Receive.
 struct ReceivedDatagram {
@@ -22,6 +23,8 @@ struct ReceivedDatagram {
     NetAddress from;
     bool stamped = false;  ///< whether the kernel gave an arrival time
     timespec arrival{};    ///< CLOCK_REALTIME at arrival, when stamped
+    /// Where its reply leaves from: the address it was sent to, when the kernel said.
+    ReplySource destination;
 };
 
 /// Buffers for up to `capacity` datagrams of up to `datagramBytes` bytes each, reused
@@ -40,7 +43,7 @@ public:
     bool Receive(int fd);
     const std::vector<ReceivedDatagram>& Datagrams() const { return m_received; }
 
-    /// Room for every message's control data (SCM_TIMESTAMPNS).
+    /// Room for every message's control data (its arrival time and address).
     struct Slots;
 
 private:

@@ -4,9 +4,12 @@
 #include <cstring>
 
 ReplyBatch::ReplyBatch(std::size_t capacity, std::size_t length)
-    : m_length(length), m_data(capacity * length), m_to(capacity), m_vectors(capacity), m_headers(capacity) {}
+    : m_length(length), m_data(capacity * length), m_to(capacity),
+      m_vectors(capacity),
+      m_control(capacity * kReplySourceControlBytes),
+      m_headers(capacity) {}
 
-bool ReplyBatch::Add(const void* data, const NetAddress& to) {
+bool ReplyBatch::Add(const void* data, const NetAddress& to, const ReplySource& from) {
     if (m_count == m_headers.size()) return false;
     unsigned char* slot = m_data.data() + m_count * m_length;
     std::memcpy(slot, data, m_length);
@@ -18,6 +21,12 @@ bool ReplyBatch::Add(const void* data, const NetAddress& to) {
     h.msg_namelen = to.Length();
     h.msg_iov = &m_vectors[m_count];
     h.msg_iovlen = 1;
+    unsigned char* control = m_control.data() + m_count * kReplySourceControlBytes;
+    const std::size_t controlBytes = WriteReplySource(from, control);
+    if (controlBytes > 0) {
+        h.msg_control = control;
+        h.msg_controllen = controlBytes;
+    }
     ++m_count;
     return true;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/NetAddress.h"
+#include "platform/ReplySource.h"
 #include "platform/SocketCalls.h"
 
 /// Up to `capacity` datagrams of `length` bytes each, waiting to be sent.
@@ -16,8 +17,9 @@ class ReplyBatch {
 public:
     ReplyBatch(std::size_t capacity, std::size_t length);
 
-    /// Queues `data` (the batch's length of bytes) for `to`; false when the batch is full.
-    bool Add(const void* data, const NetAddress& to);
+    /// Queues `data` (the batch's length of bytes) for `to`, to leave from `from`; false
+    /// when the batch is full.
+    bool Add(const void* data, const NetAddress& to, const ReplySource& from = ReplySource{});
     bool Empty() const { return m_count == 0; }
     /// Writes `length` bytes from `bytes` at `offset` into every datagram queued, so a
     /// value known only when the batch leaves (its transmit time) is filled in last.
@@ -50,5 +52,6 @@ private:
     std::vector<unsigned char> m_data;
     std::vector<NetAddress> m_to;
     std::vector<iovec> m_vectors;
+    std::vector<unsigned char> m_control;  ///< kReplySourceControlBytes per datagram
     std::vector<mmsghdr> m_headers;
 };
