@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "nts/KeRecords.h"
+#include "platform/HostPort.h"
 
 NtsClient::NtsClient(RequestSender& sender, Resolver& resolver)
     : m_sender(sender), m_resolver(resolver), m_names(resolver) {}
@@ -21,9 +22,14 @@ void NtsClient::Stop() {
 void NtsClient::Query(const std::string& server, int index) {
     Server& state = m_servers[index];
     if (state.host.empty()) {
+        // With NTS a port in the server's text ("name:4461") is the key exchange's.
+        HostPort given;
+        std::string refused;
+        if (!SplitHostPort(server, given, refused)) given = HostPort{server, kNTPPort};
+        state.port = NamesPort(given.port) ? given.port : m_settings.port;
         NetAddress literal;
         // The certificate names an address as the address's own text, without brackets.
-        state.host = NetAddress::Parse(server, literal) ? literal.Unmapped().Text() : server;
+        state.host = NetAddress::Parse(given.host, literal) ? literal.Unmapped().Text() : given.host;
     }
     ++state.waiting;
     if (state.exchanging || state.resolving) return;
@@ -39,7 +45,7 @@ void NtsClient::StartExchange(Server& server) {
     KeRequest request;
     request.tag = server.tag;
     request.host = server.host;
-    request.port = m_settings.port;
+    request.port = server.port;
     request.caFile = m_settings.caFile;
     request.resolver = &m_resolver;
     ++m_busy;

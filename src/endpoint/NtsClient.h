@@ -59,6 +59,8 @@ public:
 private:
     struct Server {
         std::string host;  ///< the key exchange server, as given
+        /// Its port: the one the server's text names, otherwise the settings' (--nts-port).
+        unsigned short port = 0;
         std::unique_ptr<NtsSession> session;
         NetAddress ntpAddress;  ///< where the session's requests go, once known
         bool addressKnown = false;

@@ -167,6 +167,9 @@ TEST(NtsTerminal, AFailedKeyExchangeIsOneLineNothingIsSentAndTheStatusIsOne) {
          R"(which is not in the trust store \(add its CA certificate to trust it\))"},
         {"refused", {"--nts-ca", certificates.CaFile(), "--nts-port", "4461", "nts.test"},
          R"(NTS-KE nts\.test:4461: failed: connection refused: nothing serves NTS-KE on port 4461)"},
+        // With NTS the port a server's text names is its key exchange's.
+        {"refused, port in the server's text", {"--nts-ca", certificates.CaFile(), "nts.test:4461"},
+         R"(NTS-KE nts\.test:4461: failed: connection refused: nothing serves NTS-KE on port 4461)"},
         {"time limit", {"--nts-ca", certificates.CaFile(), "silent.test"},
          R"(NTS-KE silent\.test:4460: failed: timed out after 5 s .*)"},
     };
