@@ -39,13 +39,6 @@ std::optional<std::string> NameOf(const std::string& given) {
     return server.host;
 }
 
-/// The machine's endpoint, whose report also goes to `record` when there is one.
-EndpointOptions ReportingAlsoTo(dInterface* record) {
-    EndpointOptions options;
-    if (record != nullptr) options.sinks.push_back(record);
-    return options;
-}
-
 /// The endpoint's main sink for the life of a check. The report calls it on its own
 /// thread; the run's timers work on this one.
 class CheckRun : public dInterface {

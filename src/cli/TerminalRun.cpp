@@ -30,13 +30,6 @@ namespace {
 constexpr int kLateAnswersMinimumMs = 1000;
 constexpr double kMillisecondsPerSecond = 1000.0;
 
-/// The machine's endpoint, whose report also goes to `record` when there is one.
-EndpointOptions OptionsRecordingTo(Recorder* record) {
-    EndpointOptions options;
-    if (record != nullptr) options.sinks.push_back(record);
-    return options;
-}
-
 /// The endpoint's main sink for the life of a terminal run. The report calls it on its own
 /// thread; the run's timers work on this one.
 class TerminalRun : public dInterface {
@@ -45,7 +38,7 @@ public:
         : m_settings(settings),
           m_record(record),
           m_stopSignals([this] { Finish(); }),
-          m_endpoint(OptionsRecordingTo(record)),
+          m_endpoint(ReportingAlsoTo(record)),
           m_run(m_endpoint) {
         m_requestTimer.callOnTimeout([this] { OnTick(); });
         m_lateAnswersTimer.setSingleShot(true);

@@ -57,3 +57,10 @@ struct EndpointOptions {
     /// owner moves them on with CNTPSocket::RunOnce, one step at a time.
     bool threads = true;
 };
+
+/// The machine's endpoint as it is, its report also going to `reader` when there is one.
+inline EndpointOptions ReportingAlsoTo(dInterface* reader) {
+    EndpointOptions options;
+    if (reader != nullptr) options.sinks.push_back(reader);
+    return options;
+}
