@@ -103,37 +103,36 @@ TEST(InFlight, ExpiryCountsOnlyUnansweredRequestsOlderThanTheCutoff) {
 constexpr std::int64_t kSecond = 1000000000;
 
 TEST(Senders, TakeTurnsAndMoveOnOneAfterAnotherToAddressesNotUsedBefore) {
-    constexpr std::uint32_t first = 0x7F000A00;  // 127.0.10.0
-    const Senders steady(first, 4, 0, 60);
-    const Senders moving(first, 4, 10, 60);
-    const Senders one(first, 1, 0, 60);
+    const Senders steady(4, 0, 60);
+    const Senders moving(4, 10, 60);
+    const Senders one(1, 0, 60);
 
     struct Case {
         const Senders& senders;
         std::uint64_t request;
         std::int64_t elapsed;
-        std::uint32_t expected;
+        std::uint64_t expected;
     };
     const Case cases[] = {
-        {one, 0, 0, first},
-        {one, 7, 50 * kSecond, first},
-        {steady, 0, 0, first},
-        {steady, 3, 0, first + 3},
-        {steady, 5, 59 * kSecond, first + 1},
+        {one, 0, 0, 0},
+        {one, 7, 50 * kSecond, 0},
+        {steady, 0, 0, 0},
+        {steady, 3, 0, 3},
+        {steady, 5, 59 * kSecond, 1},
         // Every 10 s each sender moves: sender 3 at 2.5 s past, 2 at 5, 1 at 7.5, 0 at 10.
-        {moving, 0, 0, first},
-        {moving, 3, 2 * kSecond, first + 3},
-        {moving, 3, 3 * kSecond, first + 4 + 3},
-        {moving, 1, 7 * kSecond, first + 1},
-        {moving, 1, 8 * kSecond, first + 4 + 1},
-        {moving, 4, 9 * kSecond, first},
-        {moving, 4, 10 * kSecond, first + 4},
-        {moving, 2, 25 * kSecond, first + 12 + 2},
+        {moving, 0, 0, 0},
+        {moving, 3, 2 * kSecond, 3},
+        {moving, 3, 3 * kSecond, 4 + 3},
+        {moving, 1, 7 * kSecond, 1},
+        {moving, 1, 8 * kSecond, 4 + 1},
+        {moving, 4, 9 * kSecond, 0},
+        {moving, 4, 10 * kSecond, 4},
+        {moving, 2, 25 * kSecond, 12 + 2},
         // The last moves, and a request sent late keeps the last address.
-        {moving, 3, 60 * kSecond, first + 24 + 3},
-        {moving, 0, 60 * kSecond, first + 24},
-        {moving, 3, 90 * kSecond, first + 24 + 3},
-        {moving, 0, -kSecond, first},
+        {moving, 3, 60 * kSecond, 24 + 3},
+        {moving, 0, 60 * kSecond, 24},
+        {moving, 3, 90 * kSecond, 24 + 3},
+        {moving, 0, -kSecond, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.senders.For(c.request, c.elapsed), c.expected)
@@ -141,6 +140,36 @@ TEST(Senders, TakeTurnsAndMoveOnOneAfterAnotherToAddressesNotUsedBefore) {
     EXPECT_EQ(one.Span(), 1u);
     EXPECT_EQ(steady.Span(), 4u);
     EXPECT_EQ(moving.Span(), 28u);  // seven addresses each: the first and six moves
+}
+
+TEST(Senders, AnAddressPastTheFirstCarriesAcrossBytesAndStopsAtTheFamilysLastAddress) {
+    struct Case {
+        const char* first;
+        std::uint64_t steps;
+        const char* expected;  ///< nullptr: past the last address
+    };
+    const Case cases[] = {
+        {"127.0.1.1", 0, "127.0.1.1"},
+        {"127.0.1.1", 999, "127.0.4.232"},
+        {"127.0.255.255", 1, "127.1.0.0"},
+        {"255.255.255.254", 1, "255.255.255.255"},
+        {"255.255.255.254", 2, nullptr},
+        {"fd00:7::1", 999, "fd00:7::3e8"},
+        {"fd00:7::ffff:ffff:ffff:ffff", 1, "fd00:7:0:1::"},
+        {"fd00::1", 0x100000000ULL, "fd00::1:0:1"},
+        {"ffff:ffff:ffff:ffff:ffff:ffff:ffff:fffe", 1, "ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff"},
+        {"ffff:ffff:ffff:ffff:ffff:ffff:ffff:fffe", 2, nullptr},
+    };
+    for (const Case& c : cases) {
+        LoadOptions options;
+        options.source = c.first;
+        NetAddress address;
+        EXPECT_EQ(AddressPast(FirstSource(options), c.steps, address), c.expected != nullptr)
+            << c.first << " + " << c.steps;
+        if (c.expected != nullptr) {
+            EXPECT_EQ(address.Text(), c.expected) << c.first << " + " << c.steps;
+        }
+    }
 }
 
 TEST(Wire, AServerEchoOfTheRequestGivesBackItsTransmitTimestamp) {
@@ -181,10 +210,11 @@ TEST(LoadOptions, ReadsBothSpellingsAndRefusesBadValues) {
     EXPECT_EQ(options.senders, 1u);
     EXPECT_FALSE(ManySources(options));
 
-    const char* bad[] = {"--port=0",   "--port=65536",  "--window=0",    "--count=-1",    "--rate=0",
-                         "--rate=abc", "--duration=0",  "--target=host", "--label=a b",   "--timeout=0",
-                         "--speed=1",  "plain",         "--count",       "--senders=0",   "--senders=65537",
-                         "--renew=0",  "--renew=-1"};
+    const char* bad[] = {"--port=0",        "--port=65536",     "--window=0",      "--count=-1",   "--rate=0",
+                         "--rate=abc",      "--duration=0",     "--target=host",   "--label=a b",  "--timeout=0",
+                         "--speed=1",       "plain",            "--count",         "--senders=0",  "--senders=65537",
+                         "--renew=0",       "--renew=-1",       "--target=::1",    "--source=fd00::1%lo",
+                         "--target=127.1", "--target=[::1]"};
     for (const char* argument : bad) {
         LoadOptions ignored;
         const char* argv[] = {"ntpload", argument};
@@ -207,11 +237,16 @@ TEST(LoadOptions, SendersMustNotRunPastTheLastAddress) {
         {"255.255.255.217", "40", nullptr, false},
         {"255.255.254.72", "40", "1", true},  // 440 addresses, the last 255.255.255.255
         {"255.255.254.73", "40", "1", false},
+        {"fd00:7::1", "1000", nullptr, true},
+        {"ffff:ffff:ffff:ffff:ffff:ffff:ffff:fe48", "40", "1", true},
+        {"ffff:ffff:ffff:ffff:ffff:ffff:ffff:fe49", "40", "1", false},
     };
     for (const Case& c : cases) {
         LoadOptions options;
         std::string error;
-        std::vector<const char*> argv{"ntpload", "--duration=10", "--source", c.source, "--senders", c.senders};
+        const char* target = std::strchr(c.source, ':') != nullptr ? "::1" : "127.0.0.1";
+        std::vector<const char*> argv{"ntpload", "--duration=10", "--target", target, "--source", c.source,
+                                      "--senders", c.senders};
         if (c.renew != nullptr) argv.insert(argv.end(), {"--renew", c.renew});
         EXPECT_EQ(ParseLoadOptions(static_cast<int>(argv.size()), argv.data(), options, error), c.accepted)
             << c.source << " with " << c.senders << " senders: " << error;
@@ -221,14 +256,15 @@ TEST(LoadOptions, SendersMustNotRunPastTheLastAddress) {
     }
 }
 
-/// Answers client requests on 127.0.0.2 the way a server does, leaving out every
-/// `dropEvery`-th one, until stopped.
+/// Answers client requests on `address` (127.0.0.2 unless told) the way a server does,
+/// leaving out every `dropEvery`-th one, until stopped.
 class EchoServer {
 public:
-    explicit EchoServer(int dropEvery) : m_dropEvery(dropEvery) {
-        m_fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        const NetAddress address = NetAddress::V4(inet_addr("127.0.0.2"));
-        bind(m_fd, address.Sockaddr(), address.Length());
+    explicit EchoServer(int dropEvery, const char* address = "127.0.0.2") : m_dropEvery(dropEvery) {
+        NetAddress local;
+        NetAddress::Parse(address, local);
+        m_fd = socket(local.Family(), SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        bind(m_fd, local.Sockaddr(), local.Length());
         port = BoundPort(m_fd);
         m_thread = std::thread([this] { Serve(); });
     }
@@ -239,8 +275,8 @@ public:
 
     unsigned short port = 0;
 
-    /// How many requests came from each source address (host byte order), once stopped.
-    std::map<std::uint32_t, int> Sources() {
+    /// How many requests came from each source address, once stopped.
+    std::map<std::string, int> Sources() {
         Stop();
         return m_sources;
     }
@@ -257,20 +293,20 @@ private:
             pollfd readable{m_fd, POLLIN, 0};
             if (poll(&readable, 1, 10) <= 0) continue;
             unsigned char packet[68];
-            sockaddr_in from{};
-            socklen_t length = sizeof from;
-            if (recvfrom(m_fd, packet, sizeof packet, 0, reinterpret_cast<sockaddr*>(&from), &length) < 48) continue;
-            ++m_sources[ntohl(from.sin_addr.s_addr)];
+            NetAddress from;
+            socklen_t length = NetAddress::kCapacity;
+            if (recvfrom(m_fd, packet, sizeof packet, 0, from.Sockaddr(), &length) < 48) continue;
+            ++m_sources[from.Text()];
             if (m_dropEvery > 0 && ++received % m_dropEvery == 0) continue;
             packet[0] = 0x1C;
             std::memcpy(packet + 24, packet + 40, 8);
-            sendto(m_fd, packet, 48, 0, reinterpret_cast<const sockaddr*>(&from), length);
+            sendto(m_fd, packet, 48, 0, from.Sockaddr(), length);
         }
     }
 
     int m_fd = -1;
     int m_dropEvery;
-    std::map<std::uint32_t, int> m_sources;  ///< written by the server's thread until it stops
+    std::map<std::string, int> m_sources;  ///< written by the server's thread until it stops
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
@@ -345,9 +381,27 @@ TEST(RunLoad, ManySendersTakeTurnsAndGetTheirAnswers) {
         ASSERT_TRUE(RunLoad(options, result, error)) << error;
         EXPECT_EQ(result.answered, 40u) << "window " << window;
         EXPECT_EQ(result.lost, 0u) << "window " << window;
-        const std::map<std::uint32_t, int> expected{
-            {0x7F000A01, 10}, {0x7F000A02, 10}, {0x7F000A03, 10}, {0x7F000A04, 10}};
+        const std::map<std::string, int> expected{
+            {"127.0.10.1", 10}, {"127.0.10.2", 10}, {"127.0.10.3", 10}, {"127.0.10.4", 10}};
         EXPECT_EQ(server.Sources(), expected) << "window " << window;
+    }
+}
+
+// IPv6, from one socket address and from a wildcard socket naming its source in each
+// datagram (one sender that moves on rarely: still the many-sources path).
+TEST(RunLoad, AnIPv6TargetIsLoadedFromAnIPv6Source) {
+    for (const double renew : {0.0, 1000.0}) {
+        EchoServer server(0, "::1");
+        LoadOptions options = AgainstEcho(server);
+        options.target = "::1";
+        options.source = "::1";
+        options.renew = renew;
+        options.count = 20;
+        LoadResult result;
+        std::string error;
+        ASSERT_TRUE(RunLoad(options, result, error)) << error;
+        EXPECT_EQ(result.answered, 20u) << "renew " << renew;
+        EXPECT_EQ(server.Sources(), (std::map<std::string, int>{{"::1", 20}})) << "renew " << renew;
     }
 }
 
