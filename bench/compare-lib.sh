@@ -57,6 +57,7 @@ start_namespace() {
     ip netns exec "$ns" ip link set lo up
 }
 
+# Any arguments are more lines of chronyd's configuration.
 start_chronyd() {
     cat >"$work/chrony.conf" <<EOF
 port $chronyd_port
@@ -68,6 +69,7 @@ driftfile $work/chrony.drift
 pidfile $work/chronyd.pid
 logdir $work
 EOF
+    [ $# -eq 0 ] || printf '%s\n' "$@" >>"$work/chrony.conf"
     # ip netns exec replaces itself with the command, so $! is the server's own PID.
     ip netns exec "$ns" chronyd -d -x -u root -f "$work/chrony.conf" >"$work/chronyd.log" 2>&1 &
     chronyd_pid=$!
