@@ -116,6 +116,16 @@ wait_ready() {
 # A line of /proc/PID/status, in kB.
 status_kb() { awk -v key="$2:" '$1 == key { print $2 }' "/proc/$1/status"; }
 
+# Datagrams that the namespace's UDP (IPv4 and IPv6) has dropped so far because a socket's
+# receive buffer was full: requests a server never saw.
+receive_drops() {
+    ip netns exec "$ns" awk '
+        $1 == "Udp:" && !named { for (i = 2; i <= NF; i++) key[i] = $i; named = 1; next }
+        $1 == "Udp:" { for (i = 2; i <= NF; i++) if (key[i] == "RcvbufErrors") v4 = $i }
+        $1 == "Udp6RcvbufErrors" { v6 = $2 }
+        END { print v4 + v6 }' /proc/net/snmp /proc/net/snmp6
+}
+
 # User plus system CPU time of PID so far, in clock ticks: of all its threads, those that
 # have ended included (the process's line of /proc, not a thread's). The command name in
 # field 2 has no spaces here, so the fields can be counted.
