@@ -11,6 +11,9 @@
 /// point whatever the process's locale; a number that is not finite is written as null.
 class JsonObject {
 public:
+    /// An object whose text is expected to take about `room` bytes: they are set aside at once.
+    explicit JsonObject(std::size_t room = 0) { m_members.reserve(room); }
+
     JsonObject& String(std::string_view key, std::string_view value);
     JsonObject& Number(std::string_view key, double value);
     JsonObject& Integer(std::string_view key, long long value);
@@ -24,7 +27,7 @@ public:
 private:
     void Key(std::string_view key);
 
-    std::string m_members = "{";
+    std::string m_members{'{'};
 };
 
 /// `bytes` as a quoted JSON string (see JsonObject).

@@ -15,24 +15,40 @@
 
 namespace {
 
-/// The fields every record of a datagram starts with.
-JsonObject RecordHead(const char* kind, const timespec& arrival, const NetAddress& sender) {
-    JsonObject record;
+/// Room for the text of a record of an NTP message, and of one of its timestamps.
+constexpr std::size_t kNtpRecordRoom = 1024;
+constexpr std::size_t kTimestampRoom = 80;
+
+/// The fields every record of a datagram starts with, in an object of `room` bytes.
+JsonObject RecordHead(const char* kind, const timespec& arrival, const NetAddress& sender, std::size_t room = 0) {
+    JsonObject record(room);
     record.String("kind", kind).String("time", UtcText(arrival)).String("sender", sender.Text());
     return record;
 }
 
+/// Appends `value` as 8 upper-case hex digits, like "%08X".
+void AppendHex32(std::string& text, std::uint32_t value) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    constexpr int kDigitsIn32 = 8;
+    char hex[kDigitsIn32];
+    for (int i = kDigitsIn32 - 1; i >= 0; --i, value >>= 4) hex[i] = kDigits[value & 0xF];
+    text.append(hex, kDigitsIn32);
+}
+
 std::string Hex32(std::uint32_t value) {
-    char hex[9];
-    std::snprintf(hex, sizeof hex, "%08X", value);
+    std::string hex;
+    AppendHex32(hex, value);
     return hex;
 }
 
 /// A timestamp as its 64 bits in host order and as the instant `value` they stand for,
 /// to the microsecond as the report shows it: `fine` rounds, otherwise it is truncated.
 JsonObject Timestamp(std::uint32_t seconds, std::uint32_t fraction, const CNTPTime& value, bool fine = false) {
-    JsonObject timestamp;
-    timestamp.String("hex", Hex32(seconds) + Hex32(fraction));
+    JsonObject timestamp(kTimestampRoom);
+    std::string hex;
+    AppendHex32(hex, seconds);
+    AppendHex32(hex, fraction);
+    timestamp.String("hex", hex);
     if (const auto utc = UtcText(value, fine))
         timestamp.String("utc", *utc);
     else
@@ -61,7 +77,7 @@ JsonObject ClockTimestamp(const CNTPTime& reading) {
 std::string NtpRecord(const ReportedMessage& message) {
     const NTPPacket& header = message.header;
     const int mode = Mode(header.li_vn_mode);
-    JsonObject record = RecordHead("ntp", message.arrival, message.sender);
+    JsonObject record = RecordHead("ntp", message.arrival, message.sender, kNtpRecordRoom);
     record.Integer("msg", message.number)
         .String("sender_name", message.senderName)
         .Integer("length", message.length)

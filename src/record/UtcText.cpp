@@ -3,9 +3,9 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <ctime>
 
+#include "platform/NumberText.h"
 #include "time/TimeConstants.h"
 
 namespace {
@@ -13,11 +13,20 @@ namespace {
 constexpr double kMicrosecondsPerSecond = 1e6;
 constexpr long kMicrosecondsInSecond = 1000000;
 
+/// "%04lld-%02d-%02dT%02d:%02d:%02d.%0*ldZ" of the fields.
 std::string IsoText(long long year, int month, int day, int hour, int minute, int second, int fractionDigits,
                     long fraction) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%04lld-%02d-%02dT%02d:%02d:%02d.%0*ldZ", year, month, day, hour, minute, second,
-                  fractionDigits, fraction);
+    std::string text;
+    AppendZeroPadded(text, year, 4);
+    const int fields[] = {month, day, hour, minute, second};
+    const char separators[] = {'-', '-', 'T', ':', ':'};
+    for (std::size_t i = 0; i < sizeof fields / sizeof fields[0]; ++i) {
+        text += separators[i];
+        AppendZeroPadded(text, fields[i], 2);
+    }
+    text += '.';
+    AppendZeroPadded(text, fraction, fractionDigits);
+    text += 'Z';
     return text;
 }
 
