@@ -90,7 +90,8 @@ std::string JsonString(std::string_view bytes) {
 }
 
 void JsonObject::Key(std::string_view key) {
-    if (m_members.size() > 1) m_members += ',';
+    // No value ends in '{': only an object just opened, which has no member before this.
+    if (m_members.back() != '{') m_members += ',';
     AppendJsonString(m_members, key);
     m_members += ':';
 }
@@ -133,6 +134,17 @@ JsonObject& JsonObject::Bool(std::string_view key, bool value) {
 JsonObject& JsonObject::Object(std::string_view key, const JsonObject& value) {
     Key(key);
     m_members += value.m_members;
+    m_members += '}';
+    return *this;
+}
+
+JsonObject& JsonObject::Open(std::string_view key) {
+    Key(key);
+    m_members += '{';
+    return *this;
+}
+
+JsonObject& JsonObject::Close() {
     m_members += '}';
     return *this;
 }

@@ -3,6 +3,7 @@
 /// One JSON object, written member by member in the order they are added.
 
 #include <string>
+#include <utility>
 #include <string_view>
 
 /// Strings may hold any bytes: valid UTF-8 passes through, quotes, backslashes and control
@@ -20,9 +21,18 @@ public:
     JsonObject& Null(std::string_view key);
     JsonObject& Bool(std::string_view key, bool value);
     JsonObject& Object(std::string_view key, const JsonObject& value);
+    /// Starts an object as the value of `key`: the members added until Close() are its.
+    JsonObject& Open(std::string_view key);
+    /// Ends the object Open() started last.
+    JsonObject& Close();
 
     /// The object as JSON text, on one line.
-    std::string Text() const { return m_members + '}'; }
+    std::string Text() const& { return m_members + '}'; }
+    /// The same, taken out of an object no longer needed, without a copy.
+    std::string Text() && {
+        m_members += '}';
+        return std::move(m_members);
+    }
 
 private:
     void Key(std::string_view key);

@@ -30,6 +30,21 @@ std::string IsoText(long long year, int month, int day, int hour, int minute, in
     return text;
 }
 
+/// gmtime_r of `seconds`, remembered for the last second asked for on this thread: the
+/// instants of one message mostly fall in one second, and of the next message in the same.
+bool UtcFields(time_t seconds, std::tm& utc) {
+    thread_local bool known = false;
+    thread_local time_t lastSeconds = 0;
+    thread_local std::tm last{};
+    if (!known || seconds != lastSeconds) {
+        known = gmtime_r(&seconds, &last) != nullptr;
+        if (!known) return false;
+        lastSeconds = seconds;
+    }
+    utc = last;
+    return true;
+}
+
 }  // namespace
 
 std::string UtcText(const SYSTEMTIME& st) {
@@ -38,7 +53,7 @@ std::string UtcText(const SYSTEMTIME& st) {
 
 std::string UtcText(const timespec& t) {
     std::tm utc{};
-    if (gmtime_r(&t.tv_sec, &utc) == nullptr) return IsoText(1970, 1, 1, 0, 0, 0, 3, 0);
+    if (!UtcFields(t.tv_sec, utc)) return IsoText(1970, 1, 1, 0, 0, 0, 3, 0);
     return IsoText(static_cast<long long>(utc.tm_year) + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min,
                    utc.tm_sec, 3, t.tv_nsec / 1000000);
 }
@@ -54,7 +69,7 @@ std::optional<std::string> UtcText(const CNTPTime& t, bool nearest) {
     }
     const time_t since1970 = static_cast<time_t>(whole - kNTPTo1970Seconds);
     std::tm utc{};
-    if (gmtime_r(&since1970, &utc) == nullptr) return std::nullopt;
+    if (!UtcFields(since1970, utc)) return std::nullopt;
     return IsoText(static_cast<long long>(utc.tm_year) + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min,
                    utc.tm_sec, 6, microseconds);
 }
