@@ -13,8 +13,8 @@
 
 /// Appends the record of each message the endpoint reports, of each datagram it shows as
 /// not NTP, and of each count of datagrams left out of the report, to a file, one line
-/// each, written out at once, or for a batch of the report at its end (and whenever
-/// kHeldBytes are held), with one write. The file is never truncated: what it held stays
+/// each, written out at once, or those of a batch of the report when it ends (and every
+/// 64 KiB within it) with one write. The file is never truncated: what it held stays
 /// before the new lines.
 ///
 /// Each line is written whole or not at all: what a write that failed part way left is
