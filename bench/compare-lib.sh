@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The steps of bench/compare: the namespace, the two servers, the measurements and the
-# report. Sourced by bench/compare, which sets ns, work, ntpload, horalith, requests and
-# the PIDs of the two servers and of a load in the background; bench/profile and
+# report. Sourced by bench/compare, which sets ns, work, ntpload, report_bench, horalith,
+# requests and the PIDs of the two servers and of a load in the background; bench/profile and
 # bench/soak use the namespace, Horalith and the helpers.
 
 chronyd_address=127.0.0.2
@@ -20,16 +20,21 @@ bisect_steps=4
 # The steady load: open loop at this rate for this long.
 steady_rate=1000
 steady_seconds=4
+# The fast steady load: open loop at this rate, as long as the steady one.
+fast_rate=50000
 # The chronyd client gives up after this many seconds without a measurement.
 client_timeout=10
 
 # How long Horalith may go on working after a load before its CPU time is read.
 settle_seconds=20
 
-declare -A p50 p99 rate64 openmax steady50 steady99 offset cpu_ticks cpu_answers fine_idle fine_loaded
+declare -A p50 p99 rate64 openmax steady50 steady99 fast50 fast99 offset cpu_ticks cpu_answers fine_idle fine_loaded
 # Messages Horalith left out of its report, counted by its record, per round.
 not_reported_steady=
 not_reported_64=
+not_reported_fast=
+# Messages per second the report stage formats and records on its own, per round.
+report_rate=
 clock_ticks=$(getconf CLK_TCK)
 
 # Stops what this run started, by PID, and removes the namespace and its files.
@@ -223,6 +228,14 @@ measure_offset() {
         awk '{ printf "%.3f\n", ($1 < 0 ? -$1 : $1) * 1000 }'
 }
 
+# Latency of SERVER at the fast steady rate.
+measure_fast() {
+    local line
+    line=$(load "$1" --rate "$fast_rate" --duration "$steady_seconds" --count 100000000)
+    fast50[$1]+=" $(field "$line" p50_us)"
+    fast99[$1]+=" $(field "$line" p99_us)"
+}
+
 # One round against SERVER: latency at window 1 and at a steady rate, throughput at window
 # 64, open-loop limit, and a client's offset under window-64 load.
 measure_round() {
@@ -235,6 +248,7 @@ measure_round() {
     line=$(load "$server" --rate "$steady_rate" --duration "$steady_seconds" --count 100000000)
     steady50[$server]+=" $(field "$line" p50_us)"
     steady99[$server]+=" $(field "$line" p99_us)"
+    measure_fast "$server"
 
     before=$(settled_cpu "$pid")
     line=$(load "$server" --window 64 --count 100000000 --duration "$closed_seconds")
@@ -283,13 +297,24 @@ report_left_out() {
     settled_cpu "$horalith_pid" >/dev/null
 }
 
+# The messages left out of the report under a load of ntpload's ARGUMENTS, once the report
+# has caught up; the load's result line goes to $work/left-out-load.txt.
+left_out_under() {
+    local before
+    before=$(not_reported_so_far)
+    load horalith "$@" --count 100000000 >"$work/left-out-load.txt"
+    report_left_out
+    echo $(($(not_reported_so_far) - before))
+}
+
 # Horalith again, now keeping a record, in a pipe that a reader keeps only the record's
 # "not-reported" lines of; then in each of `rounds` rounds, the messages left out of the
-# report at the steady rate and with 64 in flight. The record is how these are counted: the
-# window shows them only on screen. A record takes the report more work than the window
-# alone, so these are counted with that work added.
+# report at the steady rate, with 64 in flight and at the fast steady rate (with ONLY
+# "fast", at that rate alone). The record is how these are counted: the window shows them
+# only on screen. A record takes the report more work than the window alone, so these are
+# counted with that work added.
 measure_not_reported() {
-    local round before line sent
+    local round line only=${1:-}
     kill "$horalith_pid"
     wait "$horalith_pid" 2>/dev/null || true
     horalith_pid=
@@ -298,17 +323,28 @@ measure_not_reported() {
     reader_pid=$!
     start_horalith --record "$work/record.pipe"
     for ((round = 1; round <= rounds; round++)); do
-        before=$(not_reported_so_far)
-        line=$(load horalith --rate "$steady_rate" --duration "$steady_seconds" --count 100000000)
-        sent=$(field "$line" sent)
-        report_left_out
-        not_reported_steady+=" $(($(not_reported_so_far) - before))"
-        before=$(not_reported_so_far)
-        line=$(load horalith --window 64 --count 100000000 --duration "$closed_seconds")
-        report_left_out
-        not_reported_64+=" $(($(not_reported_so_far) - before))"
-        echo "round $round: ${not_reported_steady##* } of $sent not reported at $steady_rate/s," \
-            "${not_reported_64##* } of $(field "$line" sent) with 64 in flight"
+        if [ "$only" != fast ]; then
+            not_reported_steady+=" $(left_out_under --rate "$steady_rate" --duration "$steady_seconds")"
+            echo "round $round: ${not_reported_steady##* } of $(field "$(<"$work/left-out-load.txt")" sent)" \
+                "not reported at $steady_rate/s"
+            not_reported_64+=" $(left_out_under --window 64 --duration "$closed_seconds")"
+            echo "round $round: ${not_reported_64##* } of $(field "$(<"$work/left-out-load.txt")" sent)" \
+                "not reported with 64 in flight"
+        fi
+        not_reported_fast+=" $(left_out_under --rate "$fast_rate" --duration "$steady_seconds")"
+        line=$(<"$work/left-out-load.txt")
+        echo "round $round: ${not_reported_fast##* } of $(field "$line" sent) not reported at $fast_rate/s" \
+            "(p50 $(field "$line" p50_us) us, p99 $(field "$line" p99_us) us with the record kept)"
+    done
+}
+
+# The report stage's own rate: report_bench, once per round.
+measure_report_rate() {
+    local round
+    for ((round = 1; round <= rounds; round++)); do
+        report_rate+=" $("$report_bench" --benchmark_format=csv 2>/dev/null |
+            awk -F, '$1 ~ /ReportStage/ { printf "%.0f\n", $7 }')"
+        echo "round $round: the report stage alone: ${report_rate##* } messages/s"
     done
 }
 
@@ -331,10 +367,26 @@ row() {
         printf "  %-36s %s %s %s  %s\n", name, cs, hs, rs, unit }'
 }
 
+# The rows of the fast steady rate and the report stage's own rate.
+fast_rows() {
+    row "latency p50, $fast_rate requests/s" "${fast50[chronyd]}" "${fast50[horalith]}" us
+    row "latency p99, $fast_rate requests/s" "${fast99[chronyd]}" "${fast99[horalith]}" us
+    row "not reported, $fast_rate requests/s" "" "$not_reported_fast" "messages (record kept)" 0
+    row "report stage alone" "" "$report_rate" "messages/s (record kept)" 0
+}
+
+# The medians and ratios; with ONLY "fast", those of the fast steady rate alone.
 report() {
+    local only=${1:-}
     echo
     echo "== medians of $rounds rounds"
     printf '  %-36s %12s %12s %8s\n' "" chronyd Horalith ratio
+    if [ "$only" = fast ]; then
+        fast_rows
+        echo "result rounds=$rounds fast_p50_ratio=$(ratio_of fast50) fast_p99_ratio=$(ratio_of fast99)" \
+            "not_reported_fast=$(median "$not_reported_fast") report_rate=$(median "$report_rate")"
+        return
+    fi
     row "latency p50, window 1" "${p50[chronyd]}" "${p50[horalith]}" us
     row "latency p99, window 1" "${p99[chronyd]}" "${p99[horalith]}" us
     row "answers/s, window 64" "${rate64[chronyd]}" "${rate64[horalith]}" "answers/s"
@@ -347,6 +399,7 @@ report() {
         "ms (chronyd -Q)" 3
     row "not reported, $steady_rate requests/s" "" "$not_reported_steady" "messages (record kept)" 0
     row "not reported, window 64" "" "$not_reported_64" "messages (record kept)" 0
+    fast_rows
     awk -v ct="${cpu_ticks[chronyd]}" -v ca="${cpu_answers[chronyd]}" -v ht="${cpu_ticks[horalith]}" \
         -v ha="${cpu_answers[horalith]}" -v hz="$clock_ticks" 'BEGIN {
         c = ca > 0 ? ct * 1e6 / hz / ca : 0; h = ha > 0 ? ht * 1e6 / hz / ha : 0
@@ -360,10 +413,12 @@ report() {
     echo "result rounds=$rounds p50_ratio=$(ratio_of p50) p99_ratio=$(ratio_of p99)" \
         "rate64_ratio=$(ratio_of rate64) open_ratio=$(ratio_of openmax) steady_p50_ratio=$(ratio_of steady50)" \
         "steady_p99_ratio=$(ratio_of steady99) offset_ratio=$(ratio_of offset)" \
+        "fast_p50_ratio=$(ratio_of fast50) fast_p99_ratio=$(ratio_of fast99)" \
         "fine_offset_ms=$(median "${fine_idle[horalith]}") fine_offset_loaded_ms=$(median "${fine_loaded[horalith]}")" \
         "idle_hwm_kb=$idle_hwm" \
         "busy_hwm_kb=$busy_hwm answered=$memory_answered cpu_ms_per_1000=$memory_cpu_ms" \
-        "not_reported_steady=$(median "$not_reported_steady") not_reported_64=$(median "$not_reported_64")"
+        "not_reported_steady=$(median "$not_reported_steady") not_reported_64=$(median "$not_reported_64")" \
+        "not_reported_fast=$(median "$not_reported_fast") report_rate=$(median "$report_rate")"
 }
 
 # Horalith's median over chronyd's for the array named NAME.

@@ -54,8 +54,11 @@ bool ReportStage::Drain() {
         if (ReferenceHasName(taken.header)) m_cache.Prefetch(NetAddress::V4(taken.header.ref_id));
         m_cache.Prefetch(taken.from);
     }
+    if (m_taken.empty()) return false;
+    for (dInterface* sink : m_sinks) sink->BatchBegins();
     for (const EngineEvent& taken : m_taken) Deliver(taken);
-    return !m_taken.empty();
+    for (dInterface* sink : m_sinks) sink->BatchEnds();
+    return true;
 }
 
 void ReportStage::Run() {

@@ -23,6 +23,11 @@ public:
     virtual void NotSent(const UnsentRequest& unsent);
     /// A key exchange of an NTS run ended; shows its line unless overridden.
     virtual void NtsExchanged(const NtsExchangeReport& exchange);
+    /// What the report took from the engine at once comes between BatchBegins and
+    /// BatchEnds. A reader may hold what it gets meanwhile and pass it on at the end, in one
+    /// go instead of one at a time; by default it passes each on as it comes.
+    virtual void BatchBegins() {}
+    virtual void BatchEnds() {}
 
 protected:
     ~dInterface() = default;

@@ -21,8 +21,9 @@ void AppendZeroPadded(std::string& text, std::int64_t value, int width) {
         ++first;
         --width;
     }
-    for (int pad = width - static_cast<int>(end - first); pad > 0; --pad) text += '0';
-    text.append(first, static_cast<std::size_t>(end - first));
+    const auto count = static_cast<int>(end - first);
+    if (width > count) text.append(static_cast<std::size_t>(width - count), '0');
+    text.append(first, static_cast<std::size_t>(count));
 }
 
 void AppendFixed(std::string& text, double value, int decimals) {

@@ -53,17 +53,23 @@ void AppendEscaped(std::string& out, unsigned char c) {
     out += escape;
 }
 
-}  // namespace
-
-std::string JsonString(std::string_view bytes) {
-    std::string out = "\"";
+/// Appends `bytes` as a quoted JSON string. Runs of plain ASCII go in whole.
+void AppendJsonString(std::string& out, std::string_view bytes) {
+    out += '"';
     while (!bytes.empty()) {
+        std::size_t plain = 0;
+        while (plain < bytes.size()) {
+            const auto c = static_cast<unsigned char>(bytes[plain]);
+            if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) break;
+            ++plain;
+        }
+        out.append(bytes.data(), plain);
+        bytes.remove_prefix(plain);
+        if (bytes.empty()) break;
         const auto c = static_cast<unsigned char>(bytes.front());
         std::size_t used = 1;
-        if (c < 0x20 || c == '"' || c == '\\') {
+        if (c < 0x80) {
             AppendEscaped(out, c);
-        } else if (c < 0x80) {
-            out += static_cast<char>(c);
         } else if ((used = Utf8SequenceLength(bytes)) != 0) {
             out += bytes.substr(0, used);
         } else {
@@ -72,18 +78,27 @@ std::string JsonString(std::string_view bytes) {
         }
         bytes.remove_prefix(used);
     }
-    return out + '"';
+    out += '"';
+}
+
+}  // namespace
+
+std::string JsonString(std::string_view bytes) {
+    std::string out;
+    AppendJsonString(out, bytes);
+    return out;
 }
 
 void JsonObject::Key(std::string_view key) {
-    if (m_members.size() > 1) m_members += ',';
-    m_members += JsonString(key);
+    // No value ends in '{': only an object just opened, which has no member before this.
+    if (m_members.back() != '{') m_members += ',';
+    AppendJsonString(m_members, key);
     m_members += ':';
 }
 
 JsonObject& JsonObject::String(std::string_view key, std::string_view value) {
     Key(key);
-    m_members += JsonString(value);
+    AppendJsonString(m_members, value);
     return *this;
 }
 
@@ -118,6 +133,18 @@ JsonObject& JsonObject::Bool(std::string_view key, bool value) {
 
 JsonObject& JsonObject::Object(std::string_view key, const JsonObject& value) {
     Key(key);
-    m_members += value.Text();
+    m_members += value.m_members;
+    m_members += '}';
+    return *this;
+}
+
+JsonObject& JsonObject::Open(std::string_view key) {
+    Key(key);
+    m_members += '{';
+    return *this;
+}
+
+JsonObject& JsonObject::Close() {
+    m_members += '}';
     return *this;
 }

@@ -3,6 +3,7 @@
 /// One JSON object, written member by member in the order they are added.
 
 #include <string>
+#include <utility>
 #include <string_view>
 
 /// Strings may hold any bytes: valid UTF-8 passes through, quotes, backslashes and control
@@ -11,20 +12,32 @@
 /// point whatever the process's locale; a number that is not finite is written as null.
 class JsonObject {
 public:
+    /// An object whose text is expected to take about `room` bytes: they are set aside at once.
+    explicit JsonObject(std::size_t room = 0) { m_members.reserve(room); }
+
     JsonObject& String(std::string_view key, std::string_view value);
     JsonObject& Number(std::string_view key, double value);
     JsonObject& Integer(std::string_view key, long long value);
     JsonObject& Null(std::string_view key);
     JsonObject& Bool(std::string_view key, bool value);
     JsonObject& Object(std::string_view key, const JsonObject& value);
+    /// Starts an object as the value of `key`: the members added until Close() are its.
+    JsonObject& Open(std::string_view key);
+    /// Ends the object Open() started last.
+    JsonObject& Close();
 
     /// The object as JSON text, on one line.
-    std::string Text() const { return m_members + '}'; }
+    std::string Text() const& { return m_members + '}'; }
+    /// The same, taken out of an object no longer needed, without a copy.
+    std::string Text() && {
+        m_members += '}';
+        return std::move(m_members);
+    }
 
 private:
     void Key(std::string_view key);
 
-    std::string m_members = "{";
+    std::string m_members{'{'};
 };
 
 /// `bytes` as a quoted JSON string (see JsonObject).

@@ -15,45 +15,60 @@
 
 namespace {
 
-/// The fields every record of a datagram starts with.
-JsonObject RecordHead(const char* kind, const timespec& arrival, const NetAddress& sender) {
-    JsonObject record;
+/// Room for the text of a record of an NTP message.
+constexpr std::size_t kNtpRecordRoom = 1024;
+
+/// The fields every record of a datagram starts with, in an object of `room` bytes.
+JsonObject RecordHead(const char* kind, const timespec& arrival, const NetAddress& sender, std::size_t room = 0) {
+    JsonObject record(room);
     record.String("kind", kind).String("time", UtcText(arrival)).String("sender", sender.Text());
     return record;
 }
 
+/// Appends `value` as 8 upper-case hex digits, like "%08X".
+void AppendHex32(std::string& text, std::uint32_t value) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    constexpr int kDigitsIn32 = 8;
+    char hex[kDigitsIn32];
+    for (int i = kDigitsIn32 - 1; i >= 0; --i, value >>= 4) hex[i] = kDigits[value & 0xF];
+    text.append(hex, kDigitsIn32);
+}
+
 std::string Hex32(std::uint32_t value) {
-    char hex[9];
-    std::snprintf(hex, sizeof hex, "%08X", value);
+    std::string hex;
+    AppendHex32(hex, value);
     return hex;
 }
 
-/// A timestamp as its 64 bits in host order and as the instant `value` they stand for,
-/// to the microsecond as the report shows it: `fine` rounds, otherwise it is truncated.
-JsonObject Timestamp(std::uint32_t seconds, std::uint32_t fraction, const CNTPTime& value, bool fine = false) {
-    JsonObject timestamp;
-    timestamp.String("hex", Hex32(seconds) + Hex32(fraction));
+/// A timestamp under `key`: its 64 bits in host order and the instant `value` they stand
+/// for, to the microsecond as the report shows it: `fine` rounds, otherwise it is truncated.
+void Timestamp(JsonObject& record, std::string_view key, std::uint32_t seconds, std::uint32_t fraction,
+               const CNTPTime& value, bool fine = false) {
+    std::string hex;
+    AppendHex32(hex, seconds);
+    AppendHex32(hex, fraction);
+    record.Open(key).String("hex", hex);
     if (const auto utc = UtcText(value, fine))
-        timestamp.String("utc", *utc);
+        record.String("utc", *utc);
     else
-        timestamp.Null("utc");
-    return timestamp;
+        record.Null("utc");
+    record.Close();
 }
 
 /// A wire timestamp and the instant the report decoded it to.
-JsonObject Timestamp(const NTPTimestamp& wire, const CNTPTime& value, bool fine) {
-    return Timestamp(ntohl(wire.seconds), ntohl(wire.fraction), value, fine);
+void Timestamp(JsonObject& record, std::string_view key, const NTPTimestamp& wire, const CNTPTime& value, bool fine) {
+    Timestamp(record, key, ntohl(wire.seconds), ntohl(wire.fraction), value, fine);
 }
 
 /// A clock reading with the bits the clock made it from: whole seconds modulo 2^32, as
 /// they go on the wire in any era, and whole milliseconds times 4294967. Decoded, those
 /// milliseconds lie a hair below the whole number, so they are rounded back, not truncated.
-JsonObject ClockTimestamp(const CNTPTime& reading) {
+void ClockTimestamp(JsonObject& record, std::string_view key, const CNTPTime& reading) {
     std::int64_t seconds = 0;
     TruncateToInt64(reading.m_time, seconds);
     const double fractionOfSecond = reading.m_time - static_cast<double>(seconds);
     const auto milliseconds = static_cast<std::uint32_t>(std::lround(fractionOfSecond * kMillisecondsPerSecond));
-    return Timestamp(static_cast<std::uint32_t>(seconds), milliseconds * kFractionPerMillisecond, reading);
+    Timestamp(record, key, static_cast<std::uint32_t>(seconds), milliseconds * kFractionPerMillisecond, reading);
 }
 
 }  // namespace
@@ -61,7 +76,7 @@ JsonObject ClockTimestamp(const CNTPTime& reading) {
 std::string NtpRecord(const ReportedMessage& message) {
     const NTPPacket& header = message.header;
     const int mode = Mode(header.li_vn_mode);
-    JsonObject record = RecordHead("ntp", message.arrival, message.sender);
+    JsonObject record = RecordHead("ntp", message.arrival, message.sender, kNtpRecordRoom);
     record.Integer("msg", message.number)
         .String("sender_name", message.senderName)
         .Integer("length", message.length)
@@ -78,23 +93,24 @@ std::string NtpRecord(const ReportedMessage& message) {
         .Number("root_dispersion", DecodeShortFixed(header.root_dispersion))
         .String("refid", DottedAddress(header.ref_id))
         .String("refid_hex", Hex32(ntohl(header.ref_id)))
-        .String("refid_name", message.referenceName)
-        .Object("ref", Timestamp(header.reference, message.times.reference, message.fine))
-        .Object("org", Timestamp(header.originate, message.times.t1, message.fine))
-        .Object("rec", Timestamp(header.receive, message.times.t2, message.fine))
-        .Object("xmt", Timestamp(header.transmit, message.times.t3, message.fine))
-        // A fine T4 is the arrival to the nanosecond, as our fine timestamps carry it.
-        .Object("t4", message.fine ? Timestamp(EncodeReading(message.arrival, true), message.times.t4, true)
-                                   : ClockTimestamp(message.times.t4))
-        .Number("offset", message.figures.offset)
+        .String("refid_name", message.referenceName);
+    Timestamp(record, "ref", header.reference, message.times.reference, message.fine);
+    Timestamp(record, "org", header.originate, message.times.t1, message.fine);
+    Timestamp(record, "rec", header.receive, message.times.t2, message.fine);
+    Timestamp(record, "xmt", header.transmit, message.times.t3, message.fine);
+    // A fine T4 is the arrival to the nanosecond, as our fine timestamps carry it.
+    if (message.fine)
+        Timestamp(record, "t4", EncodeReading(message.arrival, true), message.times.t4, true);
+    else
+        ClockTimestamp(record, "t4", message.times.t4);
+    record.Number("offset", message.figures.offset)
         .Number("delay", message.figures.delay);
     if (message.request.server < 0) {
         record.Null("server");
     } else {
-        JsonObject server;
-        server.String("given", message.request.given).String("address", message.sender.Text());
-        if (NamesPort(message.sender.Port())) server.Integer("port", message.sender.Port());
-        record.Object("server", server);
+        record.Open("server").String("given", message.request.given).String("address", message.sender.Text());
+        if (NamesPort(message.sender.Port())) record.Integer("port", message.sender.Port());
+        record.Close();
     }
     if (message.nts != nullptr) {
         const NtsAnswerRecord& nts = message.nts->record;
@@ -109,7 +125,7 @@ std::string NtpRecord(const ReportedMessage& message) {
             .String("unique_id", nts.uniqueId);
         record.Object("nts", object);
     }
-    return record.Text();
+    return std::move(record).Text();
 }
 
 std::string NtsExchangeRecord(const NtsExchangeReport& exchange) {

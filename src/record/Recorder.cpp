@@ -17,6 +17,8 @@ constexpr mode_t kNewFileMode = 0644;  // less what the umask takes away
 constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
 constexpr const char* kReadOnly = "the file was made read-only";
 constexpr const char* kRemoved = "the file was removed";
+/// Held lines are written once they take this much, so a long batch is not kept whole.
+constexpr std::size_t kHeldBytes = 64 * 1024;
 
 }  // namespace
 
@@ -56,11 +58,43 @@ void Recorder::NotReported(const LeftOut& leftOut) {
     Write(NotReportedRecord(leftOut, now));
 }
 
+void Recorder::BatchEnds() {
+    m_holding = false;
+    WriteHeld();
+}
+
 void Recorder::End() {
+    WriteHeld();
     if (m_leftOut > 0) WriteNotRecorded();
 }
 
 void Recorder::Write(std::string record) {
+    if (!m_holding) {
+        WriteNow(std::move(record));
+        return;
+    }
+    m_held += record;
+    m_held += '\n';
+    m_heldEnds.push_back(m_held.size());
+    if (m_held.size() >= kHeldBytes) WriteHeld();
+}
+
+void Recorder::WriteHeld() {
+    std::size_t start = 0;  // where the first line not yet out starts
+    std::size_t line = 0;   // and which it is
+    if (!m_heldEnds.empty() && m_leftOut == 0 && !m_lineOpen && Refusal().empty()) {
+        std::size_t written = 0;
+        if (WriteAll(m_fd, m_held, written) == 0) line = m_heldEnds.size();
+        while (line < m_heldEnds.size() && m_heldEnds[line] <= written) start = m_heldEnds[line++];
+        if (line < m_heldEnds.size() && written > start) CutBack(written - start);
+    }
+    for (; line < m_heldEnds.size(); start = m_heldEnds[line++])
+        WriteNow(m_held.substr(start, m_heldEnds[line] - start - 1));
+    m_held.clear();
+    m_heldEnds.clear();
+}
+
+void Recorder::WriteNow(std::string record) {
     std::string cause;
     // The count of the lines left out comes before the next line written.
     if ((m_leftOut == 0 || WriteNotRecorded()) && Append(std::move(record), cause)) return;
@@ -97,13 +131,15 @@ bool Recorder::Append(std::string line, std::string& cause) {
         return true;
     }
     cause = std::strerror(error);
-    if (written > 0) {
-        // Appending leaves the offset at the file's end, just after what went out.
-        const off_t end = lseek(m_fd, 0, SEEK_CUR);
-        const bool cut = m_regular && end >= 0 && ftruncate(m_fd, end - static_cast<off_t>(written)) == 0;
-        if (!cut) m_lineOpen = true;
-    }
+    if (written > 0) CutBack(written);
     return false;
+}
+
+void Recorder::CutBack(std::size_t partial) {
+    // Appending leaves the offset at the file's end, just after what went out.
+    const off_t end = lseek(m_fd, 0, SEEK_CUR);
+    const bool cut = m_regular && end >= 0 && ftruncate(m_fd, end - static_cast<off_t>(partial)) == 0;
+    if (!cut) m_lineOpen = true;
 }
 
 std::string Recorder::Refusal() const {

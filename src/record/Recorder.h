@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "endpoint/dInterface.h"
 #include "platform/SystemTime.h"
@@ -12,8 +13,9 @@
 
 /// Appends the record of each message the endpoint reports, of each datagram it shows as
 /// not NTP, and of each count of datagrams left out of the report, to a file, one line
-/// each, written out at once. The file is never truncated: what it held stays before the
-/// new lines.
+/// each, written out at once, or those of a batch of the report when it ends (and every
+/// 64 KiB within it) with one write. The file is never truncated: what it held stays
+/// before the new lines.
 ///
 /// Each line is written whole or not at all: what a write that failed part way left is
 /// cut off again, so the file always ends at a line's end. A line that cannot be written
@@ -35,6 +37,8 @@ public:
     void NotNTPReceived(const ReportedDatagram& datagram) override;
     void NotReported(const LeftOut& leftOut) override;
     void NtsExchanged(const NtsExchangeReport& exchange) override;
+    void BatchBegins() override { m_holding = true; }
+    void BatchEnds() override;
 
     /// Called once the endpoint no longer reports: when lines were left out and writing
     /// works again by now, the line that says so is written.
@@ -46,12 +50,20 @@ public:
 
 private:
     Recorder(int fd, std::string path, bool regular);
-    /// Appends `record`, or counts it when it cannot be written.
+    /// Appends `record` now, or holds it until the batch ends.
     void Write(std::string record);
+    /// Appends `record`, or counts it when it cannot be written.
+    void WriteNow(std::string record);
+    /// Appends the lines held, with one write when it goes through whole; otherwise those
+    /// that did not go out whole are written (or counted) one by one.
+    void WriteHeld();
     /// Writes the line of the lines left out since writing failed; whether it went.
     bool WriteNotRecorded();
     /// Appends `line` and its newline whole, or nothing of them; `cause` says why not.
     bool Append(std::string line, std::string& cause);
+    /// After a failed write that got `partial` bytes of a line out: they are cut off again,
+    /// or the next line starts on a new one.
+    void CutBack(std::size_t partial);
     /// Why no line may be written now although a write would go through: the file was
     /// removed, or made read-only. Empty when it may.
     std::string Refusal() const;
@@ -66,4 +78,7 @@ private:
     std::uint64_t m_leftOut = 0;  ///< lines not written since writing failed, not yet said in the file
     std::string m_cause;          ///< why writing failed first since it last worked
     SYSTEMTIME m_since;           ///< when it did
+    bool m_holding = false;       ///< within a batch: lines are held until it ends
+    std::string m_held;           ///< the lines held, each with its newline
+    std::vector<std::size_t> m_heldEnds;  ///< where each held line ends in m_held
 };

@@ -3,9 +3,9 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <ctime>
 
+#include "platform/NumberText.h"
 #include "time/TimeConstants.h"
 
 namespace {
@@ -13,12 +13,36 @@ namespace {
 constexpr double kMicrosecondsPerSecond = 1e6;
 constexpr long kMicrosecondsInSecond = 1000000;
 
+/// "%04lld-%02d-%02dT%02d:%02d:%02d.%0*ldZ" of the fields.
 std::string IsoText(long long year, int month, int day, int hour, int minute, int second, int fractionDigits,
                     long fraction) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%04lld-%02d-%02dT%02d:%02d:%02d.%0*ldZ", year, month, day, hour, minute, second,
-                  fractionDigits, fraction);
+    std::string text;
+    AppendZeroPadded(text, year, 4);
+    const int fields[] = {month, day, hour, minute, second};
+    const char separators[] = {'-', '-', 'T', ':', ':'};
+    for (std::size_t i = 0; i < sizeof fields / sizeof fields[0]; ++i) {
+        text += separators[i];
+        AppendZeroPadded(text, fields[i], 2);
+    }
+    text += '.';
+    AppendZeroPadded(text, fraction, fractionDigits);
+    text += 'Z';
     return text;
+}
+
+/// gmtime_r of `seconds`, remembered for the last second asked for on this thread: the
+/// instants of one message mostly fall in one second, and of the next message in the same.
+bool UtcFields(time_t seconds, std::tm& utc) {
+    thread_local bool known = false;
+    thread_local time_t lastSeconds = 0;
+    thread_local std::tm last{};
+    if (!known || seconds != lastSeconds) {
+        known = gmtime_r(&seconds, &last) != nullptr;
+        if (!known) return false;
+        lastSeconds = seconds;
+    }
+    utc = last;
+    return true;
 }
 
 }  // namespace
@@ -29,7 +53,7 @@ std::string UtcText(const SYSTEMTIME& st) {
 
 std::string UtcText(const timespec& t) {
     std::tm utc{};
-    if (gmtime_r(&t.tv_sec, &utc) == nullptr) return IsoText(1970, 1, 1, 0, 0, 0, 3, 0);
+    if (!UtcFields(t.tv_sec, utc)) return IsoText(1970, 1, 1, 0, 0, 0, 3, 0);
     return IsoText(static_cast<long long>(utc.tm_year) + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min,
                    utc.tm_sec, 3, t.tv_nsec / 1000000);
 }
@@ -45,7 +69,7 @@ std::optional<std::string> UtcText(const CNTPTime& t, bool nearest) {
     }
     const time_t since1970 = static_cast<time_t>(whole - kNTPTo1970Seconds);
     std::tm utc{};
-    if (gmtime_r(&since1970, &utc) == nullptr) return std::nullopt;
+    if (!UtcFields(since1970, utc)) return std::nullopt;
     return IsoText(static_cast<long long>(utc.tm_year) + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min,
                    utc.tm_sec, 6, microseconds);
 }

@@ -20,9 +20,6 @@ namespace {
 constexpr UINT_PTR kQueryTimer = 0;
 /// System commands keep their four low bits for the system's own use.
 constexpr UINT kSysCommandMask = 0xFFF0;
-/// Answers the mailbox keeps between two refreshes: far more than the engine can take in
-/// meanwhile.
-constexpr std::size_t kMailboxAnswers = 1 << 17;
 
 }  // namespace
 

@@ -23,6 +23,9 @@ class GraphWindow;
 
 /// The log never holds more lines than this; each further line pushes the oldest out.
 constexpr int kMaxLogLines = 70;
+/// Answers the mailbox keeps between two refreshes: far more than the engine can take in
+/// meanwhile.
+constexpr std::size_t kMailboxAnswers = 1 << 17;
 /// Lines and counts that arrive are put on screen together at most this often, so a
 /// stream of messages costs one repaint per interval instead of one per message.
 constexpr int kScreenRefreshMs = 50;

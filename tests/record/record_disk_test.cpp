@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The record on a disk that runs full: a line that fits only in part is cut off again, so
 // the file ends at a line's end; once space comes back, one line says how many were left
-// out. Mounts a small tmpfs, so it needs root.
+// out; the same when the lines come in one batch of the report, written at once. Mounts a
+// small tmpfs, so it needs root.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,7 +17,10 @@ namespace {
 
 constexpr std::size_t kPage = 4096;
 
-TEST(RecordOnAFullDisk, KeepsWholeLinesAndCountsTheRest) {
+/// Whether the lines come in one batch of the report.
+class RecordOnAFullDisk : public testing::TestWithParam<bool> {};
+
+TEST_P(RecordOnAFullDisk, KeepsWholeLinesAndCountsTheRest) {
     SmallTmpfs disk(16 * kPage);
     ASSERT_TRUE(disk.Mounted()) << disk.error;
     const std::string path = disk.Path() + "/record.jsonl";
@@ -32,7 +36,9 @@ TEST(RecordOnAFullDisk, KeepsWholeLinesAndCountsTheRest) {
     const std::size_t fit = kPage / lineLength;
     const std::size_t given = fit + 10;
     testing::internal::CaptureStderr();
+    if (GetParam()) record->BatchBegins();
     for (std::size_t i = 0; i < given; ++i) record->NotNTPReceived(datagram);
+    if (GetParam()) record->BatchEnds();
     EXPECT_EQ(record->NotRecorded(), given - fit);
     EXPECT_EQ(ReadFile(path).size(), fit * lineLength);
 
@@ -52,5 +58,7 @@ TEST(RecordOnAFullDisk, KeepsWholeLinesAndCountsTheRest) {
     EXPECT_EQ(notRecorded.value("error").toString(), "No space left on device");
     EXPECT_EQ(lines.back().value("kind").toString(), "non-ntp");
 }
+
+INSTANTIATE_TEST_SUITE_P(OneByOneOrInABatch, RecordOnAFullDisk, testing::Bool());
 
 }  // namespace

@@ -288,6 +288,62 @@ TEST(Recorder, AFullDeviceTakesNoLineAndEachIsCounted) {
     EXPECT_EQ(record->NotRecorded(), 4U);
 }
 
+TEST(Recorder, ABatchIsWrittenWholeWhenItEnds) {
+    TempDir dir;
+    const std::string path = dir.path() + "/record.jsonl";
+    std::string error;
+    const std::unique_ptr<Recorder> record = Recorder::Open(path, error);
+    ASSERT_TRUE(record) << error;
+    Datagram(*record, 1);
+    record->BatchBegins();
+    for (int length = 2; length <= 4; ++length) Datagram(*record, length);
+    std::string fault;
+    EXPECT_EQ(RecordObjects(ReadFile(path), fault).size(), 1U);
+    record->BatchEnds();
+    Datagram(*record, 5);
+    const std::vector<QJsonObject> lines = RecordObjects(ReadFile(path), fault);
+    ASSERT_EQ(fault, "");
+    ASSERT_EQ(lines.size(), 5U);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(lines[i].value("length").toInt(), i + 1);
+}
+
+TEST(Recorder, ABatchThatCannotBeWrittenIsCountedLineByLine) {
+    std::string error;
+    const std::unique_ptr<Recorder> full = Recorder::Open("/dev/full", error);
+    ASSERT_TRUE(full) << error;
+    testing::internal::CaptureStderr();
+    full->BatchBegins();
+    for (int length = 1; length <= 4; ++length) Datagram(*full, length);
+    full->BatchEnds();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), RecordFailureLine("/dev/full", "No space left on device"));
+    EXPECT_EQ(full->NotRecorded(), 4U);
+
+    // Made read-only while a batch is held: none of it goes, and the line that says so
+    // comes first once the file is writable again.
+    TempDir dir;
+    const std::string path = dir.path() + "/record.jsonl";
+    const std::unique_ptr<Recorder> record = Recorder::Open(path, error);
+    ASSERT_TRUE(record) << error;
+    testing::internal::CaptureStderr();
+    record->BatchBegins();
+    for (int length = 1; length <= 3; ++length) Datagram(*record, length);
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    record->BatchEnds();
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    record->BatchBegins();
+    Datagram(*record, 4);
+    record->BatchEnds();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), RecordFailureLine(path, "the file was made read-only"));
+    EXPECT_EQ(record->NotRecorded(), 3U);
+    std::string fault;
+    const std::vector<QJsonObject> lines = RecordObjects(ReadFile(path), fault);
+    ASSERT_EQ(fault, "");
+    ASSERT_EQ(lines.size(), 2U);
+    EXPECT_EQ(lines[0].value("kind").toString(), "not-recorded");
+    EXPECT_EQ(lines[0].value("count").toInt(), 3);
+    EXPECT_EQ(lines[1].value("length").toInt(), 4);
+}
+
 TEST(Recorder, AReadOnlyFileIsRefused) {
     TempDir dir;
     const std::string path = dir.path() + "/record.jsonl";
