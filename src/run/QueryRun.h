@@ -29,7 +29,8 @@ public:
     /// up on workers from now, and the run's servers are fixed at the first tick that finds
     /// them all resolved or comes after their patience (one delay, at least
     /// kMinQueryPatienceMs). A name without addresses by then stays one server, asked by
-    /// its name as without `allAddresses`.
+    /// its name as without `allAddresses`; the endpoint does not look up again a name the
+    /// run found none for.
     void Start(const std::string& text, bool allAddresses, UINT repeat, UINT delayMs);
     /// One tick: a request to each server goes out; how many. 0 while the servers are not
     /// fixed, and such a tick is not counted; nothing once no tick is left.
@@ -49,7 +50,6 @@ public:
     /// The run's answers and their figures, for the run and for each server. The report
     /// counts them (RunFigures::Count) from any thread.
     RunFigures& Figures() { return m_figures; }
-    const RunFigures& Figures() const { return m_figures; }
 
 private:
     /// Takes the addresses looked up since the last tick; fixes the servers when none is

@@ -5,7 +5,8 @@
 // side: a second chronyd on 127.0.0.8 and a server of the test's own on 127.0.0.9 whose
 // clock runs 50 ms ahead, each with series and a row of figures of its own. Last, three
 // servers of the test's own at Delay 10 ms: the ticks keep their pace with the graph open
-// while it takes in a flood of answers.
+// while it takes in a flood of answers. Also the answers to a run's requests that come after
+// the next Query: shown in the log, counted in neither the graph nor the figures.
 #include <pthread.h>
 #include <sched.h>
 
