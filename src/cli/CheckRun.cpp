@@ -49,7 +49,7 @@ public:
           m_stopSignals([this] { Finish(); }),
           m_endpoint(ReportingAlsoTo(record)),
           m_run(m_endpoint),
-          m_names(m_endpoint.NameResolver()) {
+          m_names(m_endpoint.NameResolver(), m_endpoint.RunNames()) {
         m_requestTimer.callOnTimeout([this] { OnTick(); });
         m_lateAnswersTimer.setSingleShot(true);
         m_lateAnswersTimer.setTimerType(Qt::PreciseTimer);
@@ -76,10 +76,9 @@ public:
     void ShowText(std::string) override {}
 
     void MessageReceived(const ReportedMessage& message) override {
-        if (!message.request.Answers()) return;
+        if (!m_run.Figures().Count(message.request.run, message.request.server, message.figures)) return;
         const auto server = static_cast<std::size_t>(message.request.server);
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_tallies.Add(server, message.figures);
         if (m_lastAnswers.size() <= server) m_lastAnswers.resize(server + 1);
         m_lastAnswers[server] = message.header;
     }
@@ -102,12 +101,12 @@ private:
     /// has nothing left to wait for.
     void FinishWhenAllAnswered() {
         if (m_run.Servers().empty()) return;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
+        const bool allAnswered = m_run.Figures().Read([this](const RunTally&, const ServerTallies& figures) {
             for (std::size_t server = 0; server < m_run.Servers().size(); ++server)
-                if (m_tallies.Of(server).Answers() < m_run.Ticks()) return;
-        }
-        Finish();
+                if (figures.Of(server).Answers() < m_run.Ticks()) return false;
+            return true;
+        });
+        if (allAnswered) Finish();
     }
 
     /// Whether each name the check looked up resolved, for those whose lookup is over.
@@ -133,8 +132,10 @@ private:
             ServerObservation server;
             server.label = servers[index].label;
             server.sent = m_run.Ticks();
-            server.answers = m_tallies.Of(index).Answers();
-            server.offset = m_tallies.MedianOffset(index);
+            m_run.Figures().Read([&server, index](const RunTally&, const ServerTallies& figures) {
+                server.answers = figures.Of(index).Answers();
+                server.offset = figures.MedianOffset(index);
+            });
             if (index < m_lastAnswers.size()) server.lastAnswer = m_lastAnswers[index];
             if (const auto name = NameOf(servers[index].query)) {
                 const auto found = resolved.find(*name);
@@ -158,7 +159,6 @@ private:
     RunSettings m_settings;
     CheckOptions m_options;
     std::mutex m_mutex;
-    ServerTallies m_tallies;                           ///< guarded by m_mutex
     std::vector<std::optional<NTPPacket>> m_lastAnswers;  ///< guarded by m_mutex
     QTimer m_requestTimer;
     QTimer m_lateAnswersTimer;

@@ -3,8 +3,11 @@
 
 #include <QCommandLineParser>
 #include <QFile>
+#include <climits>
 #include <cmath>
+#include <string>
 
+#include "platform/HostPort.h"
 #include "run/ServerItems.h"
 
 namespace {
@@ -79,8 +82,6 @@ bool AsksForCheck(const QStringList& arguments) {
     return false;
 }
 
-constexpr UINT kMaxPort = 65535;
-
 std::string Text(const QString& text) { return text.toStdString(); }
 
 /// Reads `option` into `value` as the dialog reads its Repeat and Delay boxes. Nothing
@@ -94,6 +95,16 @@ std::optional<QString> ReadBounded(const QCommandLineParser& parser, const QComm
     if (read < minVal || read > maxVal) return prefix + RangeMessage(minVal, maxVal);
     value = read;
     return std::nullopt;
+}
+
+/// A port, read as ReadBounded reads a number and then as a server text's port is read.
+/// Nothing when the option is absent; otherwise the message, after the option.
+std::optional<QString> ReadPortOption(const QCommandLineParser& parser, const QCommandLineOption& option,
+                                      unsigned short& port) {
+    UINT number = 0;
+    if (const auto message = ReadBounded(parser, option, 0, UINT_MAX, number)) return message;
+    if (!parser.isSet(option) || ReadPort(std::to_string(number), port)) return std::nullopt;
+    return QStringLiteral("--") + option.names().last() + QStringLiteral(": ") + RangeMessage(1, kHighestPort);
 }
 
 /// A threshold in seconds: a finite number, 0 or more. Nothing when the option is absent or
@@ -218,9 +229,7 @@ CommandLine ParseCommandLine(const QStringList& arguments, const char* version, 
     options.terminal = parser.isSet(terminal);
     if (parser.isSet(record)) options.recordPath = Text(parser.value(record));
     options.run.nts.on = parser.isSet(nts);
-    UINT port = options.run.nts.port;
-    if (const auto message = ReadBounded(parser, ntsPort, 1, kMaxPort, port)) return Refused(*message);
-    options.run.nts.port = static_cast<unsigned short>(port);
+    if (const auto message = ReadPortOption(parser, ntsPort, options.run.nts.port)) return Refused(*message);
     if (parser.isSet(ntsCa)) {
         options.run.nts.caFile = Text(parser.value(ntsCa));
         QFile file(parser.value(ntsCa));

@@ -76,7 +76,7 @@ public:
         Print(std::move(lines));
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_received;
-        if (m_tally.Count(message)) m_servers.Add(static_cast<std::size_t>(message.request.server), message.figures);
+        m_run.Figures().Count(message.request.run, message.request.server, message.figures);
         m_nts.Count(message);
     }
 
@@ -123,28 +123,20 @@ private:
         m_lateAnswersTimer.start(std::max(TimerPeriodMs(m_settings.delay), kLateAnswersMinimumMs));
     }
 
-    /// With several servers, prints a summary line for each; whether every one answered
-    /// every request it was sent. A request the system refused counts as not sent.
-    bool SummariseServers() {
+    /// With several servers, prints a summary line for each of `figures`; whether every one
+    /// answered every request it was sent. A request the system refused counts as not sent.
+    bool SummariseServers(const ServerTallies& figures) {
         const std::vector<RunServer>& servers = m_run.Servers();
-        const std::vector<bool> disagreeing = m_servers.Disagreeing(servers.size());
+        const std::vector<bool> disagreeing = figures.Disagreeing(servers.size());
         bool allAnswered = true;
         for (std::size_t server = 0; server < servers.size(); ++server) {
-            const RunTally& tally = m_servers.Of(server);
+            const RunTally& tally = figures.Of(server);
             // A request the system refused was not sent.
             const std::size_t sent = m_run.Ticks() - (server < m_unsentOf.size() ? m_unsentOf[server] : 0);
             Print(ServerSummaryLine(servers[server].label, sent, tally, disagreeing[server]));
             if (tally.Unanswered(sent) != 0) allAnswered = false;
         }
         return allAnswered;
-    }
-
-    /// Takes the run's answers as the endpoint counted them, the reported ones and those the
-    /// report left out alike.
-    void CountMatched() {
-        m_tally.Matched(m_run.Answers());
-        for (std::size_t server = 0; server < m_run.Servers().size(); ++server)
-            m_servers.Matched(server, m_run.Answers(server));
     }
 
     /// Stops the run and the endpoint, shows the summary and ends the event loop with the
@@ -160,15 +152,17 @@ private:
         if (m_record != nullptr) m_record->End();
         m_counts.elapsedSeconds = static_cast<double>(m_elapsed.elapsed()) / kMillisecondsPerSecond;
         std::lock_guard<std::mutex> lock(m_mutex);
-        CountMatched();
         m_counts.received = m_received;
         m_counts.sent -= std::min(m_unsent, m_counts.sent);
-        // With one server the whole run's line alone says it all; both count only answers.
+        // With one server the whole run's line alone says it all; both count only answers,
+        // the reported ones and those the report left out alike.
         const bool several = m_run.Servers().size() > 1;
-        const bool allAnswered =
-            (several ? SummariseServers() : m_tally.Unanswered(m_counts.sent) == 0) && m_unsent == 0;
         const std::string nts = m_settings.nts.on ? m_nts.SummaryPart() : std::string();
-        Print(SummaryLine(m_counts, m_tally) + nts + NotRecordedPart(m_record ? m_record->NotRecorded() : 0));
+        const bool allAnswered = m_run.Figures().Read([&](const RunTally& whole, const ServerTallies& servers) {
+            const bool answered = several ? SummariseServers(servers) : whole.Unanswered(m_counts.sent) == 0;
+            Print(SummaryLine(m_counts, whole) + nts + NotRecordedPart(m_record ? m_record->NotRecorded() : 0));
+            return answered && m_unsent == 0;
+        });
         QCoreApplication::exit(allAnswered && m_nts.AllHeld() ? 0 : 1);
     }
 
@@ -176,8 +170,6 @@ private:
     Recorder* m_record;
     TerminalOutput m_output;
     std::mutex m_mutex;
-    RunTally m_tally;           ///< guarded by m_mutex
-    ServerTallies m_servers;    ///< guarded by m_mutex
     std::size_t m_received = 0; ///< guarded by m_mutex
     std::size_t m_unsent = 0;   ///< requests the system refused; guarded by m_mutex
     std::vector<std::size_t> m_unsentOf;  ///< the same for each server; guarded by m_mutex

@@ -19,8 +19,8 @@ int After(int number) { return static_cast<int>(static_cast<unsigned>(number) + 
 
 }  // namespace
 
-Engine::Engine(CAsyncSocket& socket, CAsyncSocket& socket6, const EndpointOptions& options, OwnAddress& own,
-               ReportQueue& queue)
+Engine::Engine(CAsyncSocket& socket, CAsyncSocket& socket6, const EndpointOptions& options, ResolverPool& pool,
+               ResolverPool::Share& runNames, OwnAddress& own, ReportQueue& queue)
     : m_socket(socket),
       m_socket6(socket6),
       m_options(options),
@@ -28,8 +28,8 @@ Engine::Engine(CAsyncSocket& socket, CAsyncSocket& socket6, const EndpointOption
       m_precision(MeasureClockPrecision()),
       m_own(own),
       m_queue(queue),
-      m_requests(socket, socket6, *options.clock, *options.resolver, m_failures, m_fine, m_precision),
-      m_nts(m_requests, *options.resolver),
+      m_requests(socket, socket6, *options.clock, *options.resolver, runNames, m_failures, m_fine, m_precision),
+      m_nts(m_requests, *options.resolver, pool),
       m_nextNumber(options.firstMessageNumber) {
     m_handled.reserve(kReceiveBatch);
 }

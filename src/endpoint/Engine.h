@@ -35,10 +35,11 @@ constexpr int kLeftOutRetryMs = 10;
 class Engine {
 public:
     /// Works `socket` and `socket6`, the IPv4 and IPv6 sockets (opened by their owner; either
-    /// may stay closed), with `options`' clock and resolver, dropping what comes from `own`,
-    /// and hands what it takes in to `queue`. Both sockets are read the same way, by Receive.
-    Engine(CAsyncSocket& socket, CAsyncSocket& socket6, const EndpointOptions& options, OwnAddress& own,
-           ReportQueue& queue);
+    /// may stay closed), with `options`' clock and resolver (the runs' names on `runNames`,
+    /// others on shares of `pool`), dropping what comes from `own`, and hands what it takes
+    /// in to `queue`. Both sockets are read the same way, by Receive.
+    Engine(CAsyncSocket& socket, CAsyncSocket& socket6, const EndpointOptions& options, ResolverPool& pool,
+           ResolverPool::Share& runNames, OwnAddress& own, ReportQueue& queue);
 
     /// From any thread: a request to `server` for server `index` of the run (-1: none), the
     /// start of the run `book` tells of and the end of a run. The engine's thread carries

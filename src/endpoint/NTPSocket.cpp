@@ -34,11 +34,11 @@ CNTPSocket::CNTPSocket(const EndpointOptions& options)
     : CServer(*options.socketCalls),
       m_options(options),
       m_socket6(*options.socketCalls),
-      m_own(*options.resolver, options.probeAddress, options.probeAddress6, options.nameWait, options.localAddress,
-            options.localAddress6),
+      m_own(*options.resolver, m_names, options.probeAddress, options.probeAddress6, options.nameWait,
+            options.localAddress, options.localAddress6),
       m_queue(options.reportQueueCapacity),
-      m_report(m_queue, *options.resolver, options.nameCacheCapacity, options.nameWait),
-      m_engine(*this, m_socket6, m_options, m_own, m_queue) {
+      m_report(m_queue, *options.resolver, m_names, options.nameCacheCapacity, options.nameWait),
+      m_engine(*this, m_socket6, m_options, m_names, m_runNames, m_own, m_queue) {
     m_strName = "NTP Server";
     for (dInterface* sink : options.sinks) m_report.AddSink(sink);
 }

@@ -72,6 +72,10 @@ public:
 
     /// The resolver the endpoint looks names up with.
     Resolver& NameResolver() const { return *m_options.resolver; }
+    /// The share of the resolver's workers that looks up the names of runs' servers: those
+    /// that drive a run look them up on it as the endpoint does, so a run of names that do
+    /// not resolve takes no more of the workers than one user may.
+    ResolverPool::Share& RunNames() { return m_runNames; }
     /// The machine's own IPv4 address, as OwnAddress::Find gives it.
     DWORD GetLocalAddress() { return m_own.Find(); }
     /// Without threads: lets the engine wait up to `timeoutMs` for something to do and do
@@ -88,6 +92,10 @@ private:
     EndpointOptions m_options;
     /// The IPv6 socket beside this one, the IPv4 socket.
     CAsyncSocket m_socket6;
+    /// The workers of every name lookup: made before the parts that take shares of it, and
+    /// gone after them.
+    ResolverPool m_names;
+    ResolverPool::Share m_runNames{m_names};
     OwnAddress m_own;
     ReportQueue m_queue;
     ReportStage m_report;

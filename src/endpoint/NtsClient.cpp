@@ -6,8 +6,8 @@
 #include "nts/KeRecords.h"
 #include "platform/HostPort.h"
 
-NtsClient::NtsClient(RequestSender& sender, Resolver& resolver)
-    : m_sender(sender), m_resolver(resolver), m_names(resolver) {}
+NtsClient::NtsClient(RequestSender& sender, Resolver& resolver, ResolverPool& pool)
+    : m_sender(sender), m_resolver(resolver), m_share(pool), m_names(resolver, m_share) {}
 
 void NtsClient::Begin() {
     m_settings = m_next;

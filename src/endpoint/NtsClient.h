@@ -22,7 +22,7 @@ class Resolver;
 
 class NtsClient {
 public:
-    NtsClient(RequestSender& sender, Resolver& resolver);
+    NtsClient(RequestSender& sender, Resolver& resolver, ResolverPool& pool);
 
     /// The settings the next run goes with.
     void Configure(const NtsSettings& settings) { m_next = settings; }
@@ -82,6 +82,7 @@ private:
     std::map<int, Server> m_servers;  ///< by index in the run
     std::shared_ptr<WorkerResults<KeOutcome>> m_exchanges = std::make_shared<WorkerResults<KeOutcome>>();
     int m_nextTag = 1;  ///< of the next exchange, so an outcome finds the server that waits for it
+    ResolverPool::Share m_share;
     HostLookups m_names;
     std::vector<RequestSender::Failure> m_failed;
     std::atomic<int> m_busy{0};

@@ -10,13 +10,14 @@ constexpr unsigned short kProbePort = 7;
 
 }  // namespace
 
-OwnAddress::OwnAddress(Resolver& resolver, const char* probe, const char* probe6, std::chrono::milliseconds wait,
-                       DWORD start, const NetAddress& start6)
+OwnAddress::OwnAddress(Resolver& resolver, ResolverPool& pool, const char* probe, const char* probe6,
+                       std::chrono::milliseconds wait, DWORD start, const NetAddress& start6)
     : m_resolver(resolver),
       m_probe(probe),
       m_probe6(probe6),
       m_wait(wait),
-      m_lookup(resolver),
+      m_share(pool),
+      m_lookup(resolver, m_share),
       m_address(start),
       m_address6(start6) {
     if (start != 0) m_name4 = NetAddress::V4(start);

@@ -20,9 +20,9 @@ constexpr std::chrono::seconds kOwnNameRetry{60};
 class OwnAddress {
 public:
     /// `start` and `start6`, when set, are taken as the addresses of their families and
-    /// nothing is looked up for them.
-    OwnAddress(Resolver& resolver, const char* probe, const char* probe6, std::chrono::milliseconds wait,
-               DWORD start, const NetAddress& start6);
+    /// nothing is looked up for them. The name is looked up through `resolver` on a share of `pool`.
+    OwnAddress(Resolver& resolver, ResolverPool& pool, const char* probe, const char* probe6,
+               std::chrono::milliseconds wait, DWORD start, const NetAddress& start6);
 
     /// The IPv4 address as known now; 0 while unknown.
     DWORD Current() const { return m_address; }
@@ -50,6 +50,7 @@ private:
     const char* m_probe;
     const char* m_probe6;
     std::chrono::milliseconds m_wait;
+    ResolverPool::Share m_share;
     HostLookups m_lookup;
     std::string m_hostName;
     std::chrono::steady_clock::time_point m_waitUntil{};

@@ -38,9 +38,9 @@ AnsweredRequest RequestOf(const EngineEvent& event) {
 
 }  // namespace
 
-ReportStage::ReportStage(ReportQueue& queue, Resolver& resolver, std::size_t cacheCapacity,
+ReportStage::ReportStage(ReportQueue& queue, Resolver& resolver, ResolverPool& pool, std::size_t cacheCapacity,
                          std::chrono::milliseconds nameWait)
-    : m_queue(queue), m_cache(resolver, cacheCapacity, nameWait) {
+    : m_queue(queue), m_cache(resolver, pool, cacheCapacity, nameWait) {
     m_taken.reserve(kReportTake);
 }
 

@@ -18,9 +18,10 @@ constexpr std::size_t kReportTake = 1024;
 class ReportStage {
 public:
     /// Reports what `queue` holds, naming addresses through a cache of `cacheCapacity`
-    /// names resolved by `resolver`, which waits for a new name at most `nameWait`, and the
-    /// servers of runs as the run of each event has them.
-    ReportStage(ReportQueue& queue, Resolver& resolver, std::size_t cacheCapacity, std::chrono::milliseconds nameWait);
+    /// names resolved by `resolver` on a share of `pool`, which waits for a new name at most
+    /// `nameWait`, and the servers of runs as the run of each event has them.
+    ReportStage(ReportQueue& queue, Resolver& resolver, ResolverPool& pool, std::size_t cacheCapacity,
+                std::chrono::milliseconds nameWait);
 
     /// Adds a reader, after the others or before them all; the endpoint adds them all
     /// before its threads start.

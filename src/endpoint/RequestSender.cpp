@@ -29,14 +29,15 @@ constexpr unsigned char kNtsRequestFirstByte = 0x23;
 }  // namespace
 
 RequestSender::RequestSender(CAsyncSocket& socket, CAsyncSocket& socket6, SystemClock& clock, Resolver& resolver,
-                             SendFailures& failures, const std::atomic<bool>& fine, std::int8_t precision)
+                             ResolverPool::Share& runNames, SendFailures& failures,
+                             const std::atomic<bool>& fine, std::int8_t precision)
     : m_socket(socket),
       m_socket6(socket6),
       m_clock(clock),
       m_failures(failures),
       m_fine(fine),
       m_belowPrecision(BitsBelow(precision)),
-      m_names(resolver) {}
+      m_names(resolver, runNames) {}
 
 void RequestSender::Query(const std::string& server, int index) {
     HostPort target;
@@ -49,7 +50,11 @@ void RequestSender::Query(const std::string& server, int index) {
     NetAddress address;
     if (NetAddress::Parse(target.host, address)) return SendRequest(address, target.port, index);
     const auto known = m_runAddresses.find(target.host);
-    if (known != m_runAddresses.end()) return SendRequest(known->second, target.port, index);
+    if (known != m_runAddresses.end()) {
+        if (known->second) return SendRequest(*known->second, target.port, index);
+        m_failed.push_back(Failure{index, NetAddress(), 0});
+        return;
+    }
 
     // Every worker busy with names that do not come: this one cannot even be asked for.
     if (!m_names.Start(target.host)) {
@@ -62,8 +67,11 @@ void RequestSender::Query(const std::string& server, int index) {
 }
 
 void RequestSender::BeginRun(std::shared_ptr<const RunBook> book) {
-    // A name is trusted for one run only; the next run asks the resolver again.
+    // A name is trusted for one run only; the next run asks the resolver again, unless it
+    // looked the name up itself before it began.
     m_runAddresses.clear();
+    for (const auto& [name, addresses] : book->names)
+        m_runAddresses[name] = addresses.empty() ? std::nullopt : std::optional<NetAddress>(addresses.front());
     // A request of an earlier run still waiting for its name would carry an index of that run.
     m_waiting.clear();
     ArmPatience();
@@ -149,7 +157,8 @@ void RequestSender::Send(const NetAddress& address, int index, const NTPBuffer& 
 
 void RequestSender::OnNamesResolved() {
     for (const HostLookups::Result& result : m_names.Collect()) {
-        if (result.found) m_runAddresses[result.name] = result.addresses.front();
+        m_runAddresses[result.name] =
+            result.found ? std::optional<NetAddress>(result.addresses.front()) : std::nullopt;
         // Requests leave in the order they were made.
         auto waiting = m_waiting.begin();
         while (waiting != m_waiting.end()) {

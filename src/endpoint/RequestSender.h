@@ -27,9 +27,10 @@
 
 /// Sends client requests to named servers, over IPv4 or IPv6, on port 123 or the port the
 /// server text gives (SplitHostPort). An address (IPv4, IPv6 bare or in brackets), or a name
-/// resolved earlier in the run, is sent to at once; any other name is resolved on a worker
-/// and its request leaves for the first address the resolver gives when it comes, or is
-/// given up after the run's patience.
+/// resolved earlier in the run (here, or by the run before it began), is sent to at once,
+/// and a name that did not resolve in the run fails at once; any other name is resolved on
+/// a worker and its request leaves for the first address the resolver gives when it comes,
+/// or is given up after the run's patience. So a name is looked up once per run.
 /// Each request carries random bits below the millisecond of its transmit timestamp (with
 /// fine timestamps, below the clock's precision), so no one who has not seen it can answer
 /// it, and each made for a server of the run is held
@@ -38,9 +39,11 @@
 class RequestSender {
 public:
     /// Sends from `socket` to IPv4 servers and from `socket6` to IPv6 ones, stamped to the
-    /// nanosecond while `fine` holds, with random bits below `precision`.
+    /// nanosecond while `fine` holds, with random bits below `precision`; names are resolved
+    /// through `resolver` on `runNames`, the share of the resolver's pool of the runs' names.
     RequestSender(CAsyncSocket& socket, CAsyncSocket& socket6, SystemClock& clock, Resolver& resolver,
-                  SendFailures& failures, const std::atomic<bool>& fine, std::int8_t precision);
+                  ResolverPool::Share& runNames, SendFailures& failures, const std::atomic<bool>& fine,
+                  std::int8_t precision);
 
     /// A request to `server`, for server `index` of the run (-1: none): it leaves now, or
     /// when the server's name is resolved, or becomes a failure (TakeFailures).
@@ -110,7 +113,8 @@ private:
     const std::uint32_t m_belowPrecision;
     HostLookups m_names;
     std::deque<WaitingQuery> m_waiting;
-    std::unordered_map<std::string, NetAddress> m_runAddresses;  ///< names resolved in this run
+    /// Names resolved in this run, each with its first address; none: it did not resolve.
+    std::unordered_map<std::string, std::optional<NetAddress>> m_runAddresses;
     std::shared_ptr<const RunBook> m_book;
     SentRequests m_sent;
     RandomBits m_random;

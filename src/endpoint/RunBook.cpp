@@ -5,8 +5,12 @@
 #include <cstdint>
 #include <utility>
 
-RunBook::RunBook(unsigned runNumber, std::vector<std::string> servers, UINT delay)
-    : number(runNumber), given(std::move(servers)), delayMs(delay), m_answers(given.size()) {}
+RunBook::RunBook(unsigned runNumber, std::vector<std::string> servers, UINT delay, Names resolved)
+    : number(runNumber),
+      given(std::move(servers)),
+      delayMs(delay),
+      names(std::move(resolved)),
+      m_answers(given.size()) {}
 
 std::chrono::milliseconds QueryPatience(UINT delayMs) {
     return std::chrono::milliseconds(std::max<UINT>(delayMs, kMinQueryPatienceMs));

@@ -5,10 +5,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/NetAddress.h"
 #include "platform/Types.h"
 
 /// The shortest time a request waits for its server's name before the tick is given up.
@@ -27,13 +29,18 @@ std::chrono::milliseconds QueryPatience(UINT delayMs);
 /// its run's book, so a late one is named after its own run, never after the next.
 class RunBook {
 public:
+    /// Names and their addresses (none: the name did not resolve), in the resolver's order.
+    using Names = std::map<std::string, std::vector<NetAddress>>;
+
     /// Run `number` (0 is no run's) of ticks `delayMs` apart, to the servers `given` as the
-    /// user gave them, by the index their requests carry.
-    RunBook(unsigned number, std::vector<std::string> given, UINT delayMs);
+    /// user gave them, by the index their requests carry; the run looked up `names` before.
+    RunBook(unsigned number, std::vector<std::string> given, UINT delayMs, Names names = {});
 
     const unsigned number;
     const std::vector<std::string> given;
     const UINT delayMs;
+    /// The names the run looked up before it was fixed: nobody looks them up again in the run.
+    const Names names;
 
     /// How long a request waits for its server's name (QueryPatience).
     std::chrono::milliseconds Patience() const { return QueryPatience(delayMs); }

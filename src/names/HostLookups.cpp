@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HostLookups.h"
 
-HostLookups::HostLookups(Resolver& resolver)
-    : m_resolver(resolver), m_finished(std::make_shared<WorkerResults<Result>>()) {}
+HostLookups::HostLookups(Resolver& resolver, ResolverPool::Share& share)
+    : m_resolver(resolver), m_finished(std::make_shared<WorkerResults<Result>>()), m_share(share) {}
 
 HostLookups::~HostLookups() = default;
 
@@ -17,7 +17,7 @@ bool HostLookups::Start(const std::string& name, int family) {
         result.found = resolver->HostByName(name, family, result.addresses) && !result.addresses.empty();
         finished->Put(std::move(result));
     };
-    if (!m_pool.TryRun(std::move(job))) return false;
+    if (!m_share.TryRun(std::move(job))) return false;
     m_running.insert(name);
     return true;
 }

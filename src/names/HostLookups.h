@@ -15,7 +15,8 @@
 
 /// Runs forward lookups (a name to its addresses) on workers. The owner learns
 /// that some have finished when WakeFd() becomes readable, and takes them with Collect();
-/// or it waits for one with Wait(). One lookup runs per name at a time.
+/// or it waits for one with Wait(). One lookup runs per name at a time, on `share` of the
+/// resolver's pool, which other lookups of the same user may take too.
 class HostLookups {
 public:
     struct Result {
@@ -24,13 +25,13 @@ public:
         std::vector<NetAddress> addresses;  ///< in the resolver's order, when found
     };
 
-    explicit HostLookups(Resolver& resolver = SystemResolver());
+    HostLookups(Resolver& resolver, ResolverPool::Share& share);
     ~HostLookups();
     HostLookups(const HostLookups&) = delete;
     HostLookups& operator=(const HostLookups&) = delete;
 
     /// Starts looking up the addresses of `family` (AF_UNSPEC: both) of `name`, unless
-    /// that is under way. False when every worker is busy.
+    /// that is under way. False when its share of the workers is full.
     bool Start(const std::string& name, int family = AF_UNSPEC);
     /// Whether a lookup of `name` has been started and not collected.
     bool IsRunning(const std::string& name) const { return m_running.count(name) != 0; }
@@ -48,5 +49,5 @@ private:
     Resolver& m_resolver;
     std::unordered_set<std::string> m_running;
     std::shared_ptr<WorkerResults<Result>> m_finished;
-    ResolverPool m_pool;
+    ResolverPool::Share& m_share;
 };

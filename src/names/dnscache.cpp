@@ -5,11 +5,12 @@
 #include <utility>
 
 
-dnscache::dnscache(Resolver& resolver, std::size_t capacity, std::chrono::milliseconds wait)
+dnscache::dnscache(Resolver& resolver, ResolverPool& pool, std::size_t capacity, std::chrono::milliseconds wait)
     : m_resolver(resolver),
       m_capacity(capacity == 0 ? 1 : capacity),
       m_wait(wait),
-      m_arrivals(std::make_shared<WorkerResults<Arrival>>()) {}
+      m_arrivals(std::make_shared<WorkerResults<Arrival>>()),
+      m_share(pool) {}
 
 dnscache::~dnscache() = default;
 
@@ -24,8 +25,9 @@ void dnscache::Prefetch(const NetAddress& address) {
         if (!resolver->HostByAddr(address, name)) name.clear();
         arrivals->Put(Arrival{address, std::move(name)});
     };
-    // With every worker busy the address is simply tried again when it is next named.
-    if (m_pool.TryRun(std::move(job))) m_pending.emplace(address, Clock::now() + m_wait);
+    // With its share of the workers full the address is simply tried again when it is
+    // next named.
+    if (m_share.TryRun(std::move(job))) m_pending.emplace(address, Clock::now() + m_wait);
 }
 
 std::string dnscache::Lookup(std::string address) {

@@ -36,8 +36,9 @@ class dnscache {
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit dnscache(Resolver& resolver = SystemResolver(), std::size_t capacity = kNameCacheCapacity,
-                      std::chrono::milliseconds wait = std::chrono::milliseconds(kNameWaitMs));
+    /// Resolves through `resolver` on a share of `pool` of its own.
+    dnscache(Resolver& resolver, ResolverPool& pool, std::size_t capacity = kNameCacheCapacity,
+             std::chrono::milliseconds wait = std::chrono::milliseconds(kNameWaitMs));
     virtual ~dnscache();
     dnscache(const dnscache&) = delete;
     dnscache& operator=(const dnscache&) = delete;
@@ -88,5 +89,5 @@ private:
     /// wait after it was first asked for.
     ByHost<Clock::time_point> m_pending;
     std::shared_ptr<WorkerResults<Arrival>> m_arrivals;
-    ResolverPool m_pool;
+    ResolverPool::Share m_share;
 };

@@ -1,11 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HostPort.h"
 
-namespace {
-
-constexpr unsigned long kHighestPort = 65535;
-
-/// `text` as a port: decimal digits only, 1 to 65535.
 bool ReadPort(const std::string& text, unsigned short& port) {
     if (text.empty() || text.size() > 5) return false;
     unsigned long value = 0;
@@ -17,6 +12,8 @@ bool ReadPort(const std::string& text, unsigned short& port) {
     port = static_cast<unsigned short>(value);
     return true;
 }
+
+namespace {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 

@@ -7,6 +7,8 @@
 
 /// The NTP port, which a server text without one stands for.
 constexpr unsigned short kNTPPort = 123;
+/// The highest port there is; the lowest is 1.
+constexpr unsigned short kHighestPort = 65535;
 
 struct HostPort {
     std::string host;  ///< a name, a dotted IPv4 address or an IPv6 address without brackets
@@ -19,6 +21,9 @@ struct HostPort {
 /// a sentence that says why in `error`, for a port that is not a number from 1 to 65535,
 /// an empty host, or brackets that do not close.
 bool SplitHostPort(const std::string& text, HostPort& server, std::string& error);
+
+/// `text` as a port: decimal digits only, 1 to kHighestPort; false for anything else.
+bool ReadPort(const std::string& text, unsigned short& port);
 
 /// Whether a server's text names `port`: any but 123, and 0, which is no port at all (an
 /// address that came without one).

@@ -6,27 +6,51 @@
 #include <functional>
 #include <memory>
 
-/// Runs jobs on worker threads of its own, so the caller never waits on the resolver
-/// longer than it chooses. At most `maxJobs` jobs wait or run at once; beyond that a job
-/// is refused, so a flood of new names cannot queue without bound. Threads start as jobs
-/// come, up to `threads`. They are not joined: a thread stuck in a silent resolver must
-/// not hold up the program's exit. On destruction jobs not yet started are dropped and
-/// the threads end once their current job returns.
+/// Jobs a user of the pool may have running at once: half the pool's threads, so the
+/// jobs of a user stuck in a silent resolver leave the other half to everybody else.
+constexpr std::size_t kResolverShareThreads = 4;
+/// Jobs a user may have waiting or running; beyond that its jobs are refused.
+constexpr std::size_t kResolverShareJobs = 64;
+
+/// Runs the jobs of its users (shares) on worker threads of its own, so no caller waits
+/// on the resolver longer than it chooses. One pool serves every user of the program's
+/// resolver; each user has a share of it with bounds of its own, and the workers take the
+/// shares' waiting jobs in turn, so that no user, however many jobs it brings (reverse
+/// lookups of a stranger's many addresses, a run of many names), can keep another's
+/// waiting. Threads start as jobs come, up to `threads`. They are not joined: a thread stuck
+/// in a silent resolver must not hold up the program's exit. On destruction jobs not yet
+/// started are dropped and the threads end once their current job returns.
 class ResolverPool {
 public:
-    explicit ResolverPool(std::size_t threads = 4, std::size_t maxJobs = 64);
+    explicit ResolverPool(std::size_t threads = 2 * kResolverShareThreads);
     ~ResolverPool();
     ResolverPool(const ResolverPool&) = delete;
     ResolverPool& operator=(const ResolverPool&) = delete;
 
-    /// Queues `job`; false, and `job` is dropped unrun, when `maxJobs` are queued or running.
-    bool TryRun(std::function<void()> job);
-
-    /// State the worker threads share with the pool; outlives it while they run.
+    /// State the worker threads and the shares hold; outlives the pool while they run.
     struct Shared;
+    /// The jobs of one share, waiting or running.
+    struct Lane;
+
+    /// One user's part of the pool: at most `threads` of its jobs run at once and at most
+    /// `maxJobs` wait or run. Its jobs not yet started are dropped when it goes.
+    class Share {
+    public:
+        explicit Share(ResolverPool& pool, std::size_t threads = kResolverShareThreads,
+                       std::size_t maxJobs = kResolverShareJobs);
+        ~Share();
+        Share(const Share&) = delete;
+        Share& operator=(const Share&) = delete;
+
+        /// Queues `job`; false, and `job` is dropped unrun, when `maxJobs` of this share
+        /// are queued or running, or the pool is gone.
+        bool TryRun(std::function<void()> job);
+
+    private:
+        std::shared_ptr<Shared> m_shared;
+        std::shared_ptr<Lane> m_lane;
+    };
 
 private:
     std::shared_ptr<Shared> m_shared;
-    std::size_t m_maxThreads;
-    std::size_t m_maxJobs;
 };

@@ -22,6 +22,10 @@ constexpr long kNanosecondsPerMillisecond = 1000000;
 timespec SystemClock::ReadTimespec() {
     SYSTEMTIME st;
     Read(st);
+    return TimespecOf(st);
+}
+
+timespec TimespecOf(const SYSTEMTIME& st) {
     std::tm utc{};
     utc.tm_year = st.wYear - 1900;
     utc.tm_mon = st.wMonth - 1;
@@ -43,14 +47,20 @@ SystemClock& MachineClock() {
 void GetSystemTime(SYSTEMTIME* st) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
+    *st = SystemTimeOf(now);
+}
+
+SYSTEMTIME SystemTimeOf(const timespec& reading) {
     std::tm utc{};
-    gmtime_r(&now.tv_sec, &utc);
-    st->wYear = static_cast<WORD>(utc.tm_year + 1900);
-    st->wMonth = static_cast<WORD>(utc.tm_mon + 1);
-    st->wDayOfWeek = static_cast<WORD>(utc.tm_wday);
-    st->wDay = static_cast<WORD>(utc.tm_mday);
-    st->wHour = static_cast<WORD>(utc.tm_hour);
-    st->wMinute = static_cast<WORD>(utc.tm_min);
-    st->wSecond = static_cast<WORD>(utc.tm_sec);
-    st->wMilliseconds = static_cast<WORD>(now.tv_nsec / kNanosecondsPerMillisecond);
+    gmtime_r(&reading.tv_sec, &utc);
+    SYSTEMTIME st;
+    st.wYear = static_cast<WORD>(utc.tm_year + 1900);
+    st.wMonth = static_cast<WORD>(utc.tm_mon + 1);
+    st.wDayOfWeek = static_cast<WORD>(utc.tm_wday);
+    st.wDay = static_cast<WORD>(utc.tm_mday);
+    st.wHour = static_cast<WORD>(utc.tm_hour);
+    st.wMinute = static_cast<WORD>(utc.tm_min);
+    st.wSecond = static_cast<WORD>(utc.tm_sec);
+    st.wMilliseconds = static_cast<WORD>(reading.tv_nsec / kNanosecondsPerMillisecond);
+    return st;
 }

@@ -33,3 +33,9 @@ SystemClock& MachineClock();
 
 /// The current UTC date and time of the machine's clock.
 void GetSystemTime(SYSTEMTIME* st);
+
+/// A UTC date and time as seconds and nanoseconds since 1970-01-01 00:00:00 UTC.
+timespec TimespecOf(const SYSTEMTIME& st);
+/// Seconds and nanoseconds since 1970 broken down to a UTC date and time, milliseconds
+/// truncated.
+SYSTEMTIME SystemTimeOf(const timespec& reading);

@@ -18,6 +18,7 @@ void QueryRun::Start(const std::string& text, bool allAddresses, UINT repeat, UI
     ++m_number;
     m_delayMs = delayMs;
     m_book.reset();
+    m_figures.Start(m_number);
     // The last run ends here: nothing waits for its names any more, while this one's
     // servers may still be looked up.
     m_endpoint.StopRun();
@@ -44,15 +45,16 @@ bool QueryRun::FixServers() {
         const auto awaited = std::find(m_awaited.begin(), m_awaited.end(), result.name);
         if (awaited == m_awaited.end()) continue;
         m_awaited.erase(awaited);
-        if (result.found) m_addresses[result.name] = std::move(result.addresses);
+        m_addresses[result.name] = result.found ? std::move(result.addresses) : std::vector<NetAddress>();
     }
     if (!m_awaited.empty() && std::chrono::steady_clock::now() < m_giveUpAt) return false;
     m_awaited.clear();
     m_servers = ServersOf(m_items, m_addresses);
     std::vector<std::string> given;
     for (const RunServer& server : m_servers) given.push_back(server.given);
-    m_book = std::make_shared<const RunBook>(m_number, std::move(given), m_delayMs);
+    m_book = std::make_shared<const RunBook>(m_number, std::move(given), m_delayMs, m_addresses);
     m_endpoint.BeginRun(m_book);
+    m_figures.Fix(m_book);
     return true;
 }
 
@@ -72,6 +74,7 @@ void QueryRun::Stop() {
     m_endpoint.StopRun();
 }
 
-std::uint64_t QueryRun::Answers(std::size_t server) const { return m_book ? m_book->Answers(server) : 0; }
-
-std::uint64_t QueryRun::Answers() const { return m_book ? m_book->Answers() : 0; }
+void QueryRun::Clear() {
+    Stop();
+    m_figures.Start(0);
+}

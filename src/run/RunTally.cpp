@@ -3,12 +3,6 @@
 
 void RunTally::Reset() { *this = RunTally(); }
 
-bool RunTally::Count(const ReportedMessage& message) {
-    if (!message.request.Answers()) return false;
-    Add(message.figures);
-    return true;
-}
-
 void RunTally::Add(const OffsetAndDelay& figures) {
     m_offsets.Add(figures.offset);
     m_delays.Add(figures.delay);

@@ -8,13 +8,11 @@
 #include "endpoint/ReportedMessage.h"
 #include "run/Statistics.h"
 
-/// An answer is a message that answers a request of the run (AnsweredRequest).
+/// The answers of a run, or of one of its servers (RunFigures says what an answer is).
 class RunTally {
 public:
     /// Forgets everything: a new run starts.
     void Reset();
-    /// Counts `message` when it is an answer; true then.
-    bool Count(const ReportedMessage& message);
     /// Counts an answer with these figures.
     void Add(const OffsetAndDelay& figures);
     /// The endpoint matched `answers` answers of the run, some of which the report may

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "run/RunFigures.h"
 #include "ui/PlotView.h"
 #include "ui/RunPlot.h"
 #include "ui/WindowPlacement.h"
@@ -65,9 +66,10 @@ QString FiguresText(const RunTally& tally) {
 }  // namespace
 
 
-GraphWindow::GraphWindow(const RunPlot& plot, QWidget* parent)
+GraphWindow::GraphWindow(const RunPlot& plot, const RunFigures& figures, QWidget* parent)
     : QWidget(parent, Qt::Window),
       m_plot(plot),
+      m_tally(figures),
       m_view(new PlotView(plot, this)),
       m_figures(new QLabel),
       m_table(new QTableWidget(0, kColumns)),
@@ -150,16 +152,21 @@ void GraphWindow::Refresh() {
     m_shownAnswers = answers;
     m_shownTicks = m_plot.Ticks();
     if (m_plot.Servers().empty())
-        m_figures->setText(FiguresText(m_plot.Tally()));
+        m_figures->setText(
+            m_tally.Read([](const RunTally& whole, const ServerTallies&) { return FiguresText(whole); }));
     else
         FillTable();
 }
 
 void GraphWindow::FillTable() {
+    m_tally.Read([this](const RunTally&, const ServerTallies& figures) { FillTable(figures); });
+}
+
+void GraphWindow::FillTable(const ServerTallies& figures) {
     const std::vector<QString>& servers = m_plot.Servers();
-    const std::vector<bool> disagreeing = m_plot.ServerFigures().Disagreeing(servers.size());
+    const std::vector<bool> disagreeing = figures.Disagreeing(servers.size());
     for (std::size_t server = 0; server < servers.size(); ++server) {
-        const RunTally& tally = m_plot.ServerFigures().Of(server);
+        const RunTally& tally = figures.Of(server);
         const Statistics& offsets = tally.Offsets();
         const Statistics& delays = tally.Delays();
         const QString cells[kColumns] = {

@@ -8,10 +8,12 @@
 class PlotView;
 class QLabel;
 class QTableWidget;
+class RunFigures;
 class RunPlot;
+class ServerTallies;
 
-/// A window of its own beside the dialog. While it is shown it catches up with `plot`
-/// every kGraphRefreshMs, taking in the answers that came since, so a stream of answers
+/// A window of its own beside the dialog. While it is shown it catches up with `plot` and
+/// the run's tally `figures` every kGraphRefreshMs, taking in the answers that came since, so a stream of answers
 /// costs one repaint per interval rather than one per answer, and a repaint costs what
 /// the plot's width holds rather than what the run does. A run of one server shows an
 /// offset and a delay series and their figures below; a run of several shows an offset
@@ -19,7 +21,7 @@ class RunPlot;
 /// server's figures below, the servers that disagree marked.
 class GraphWindow : public QWidget {
 public:
-    GraphWindow(const RunPlot& plot, QWidget* parent);
+    GraphWindow(const RunPlot& plot, const RunFigures& figures, QWidget* parent);
     ~GraphWindow() override;
 
 protected:
@@ -32,10 +34,12 @@ private:
     /// Goes to the run's servers: a table for several, the line of figures for one.
     void ShowServers();
     void FillTable();
+    void FillTable(const ServerTallies& figures);
     /// Takes `size`, cut to the screen, beside the window that opened it.
     void PlaceBesideOpener(const QSize& size);
 
     const RunPlot& m_plot;
+    const RunFigures& m_tally;
     PlotView* m_view;
     QLabel* m_figures;
     QTableWidget* m_table;

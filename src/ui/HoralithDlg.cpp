@@ -185,7 +185,7 @@ void CHoralithDlg::OnClear() {
     m_LogList.ResetContent();
     m_plot.Clear();
     KillTimer(kQueryTimer);
-    m_run.Stop();
+    m_run.Clear();
     m_nSent = 0;
     m_nReceived = 0;
     // A run stopped after its last request would leave 0, which Query and Exit refuse.
@@ -195,7 +195,7 @@ void CHoralithDlg::OnClear() {
 }
 
 void CHoralithDlg::OnGraph() {
-    if (m_graph == nullptr) m_graph = new GraphWindow(m_plot, this);
+    if (m_graph == nullptr) m_graph = new GraphWindow(m_plot, m_run.Figures(), this);
     m_graph->show();
     m_graph->raise();
     m_graph->activateWindow();
@@ -248,8 +248,8 @@ void CHoralithDlg::RefreshScreen() {
     }
     // An answer to an earlier run is none of this one's.
     for (const ReportMailbox::Answer& answer : contents.answers)
-        if (answer.run == m_run.Number()) m_plot.AddAnswer(answer.server, answer.figures);
-    m_plot.Matched(m_run.Answers(), [this](std::size_t server) { return m_run.Answers(server); });
+        if (m_run.Figures().Count(answer.run, answer.server, answer.figures))
+            m_plot.AddAnswer(answer.server, answer.figures);
     if (contents.unsent != 0) {
         // Requests the system refused were not sent.
         m_nSent = m_nSent - static_cast<UINT>(std::min<std::uint64_t>(contents.unsent, m_nSent));

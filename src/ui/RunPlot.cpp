@@ -15,10 +15,8 @@ void RunPlot::Start() { Reset(true); }
 void RunPlot::Clear() { Reset(false); }
 
 void RunPlot::Reset(bool running) {
-    m_tally.Reset();
     m_answers.Clear();
     m_servers.clear();
-    m_serverTallies.Reset();
     m_ticks = 0;
     m_startMs = m_clock.Milliseconds();
     m_running = running;
@@ -33,7 +31,6 @@ void RunPlot::SetServers(const std::vector<std::string>& labels) {
 
 void RunPlot::AddAnswer(int server, const OffsetAndDelay& figures) {
     if (!m_running || server < 0) return;
-    m_tally.Add(figures);
     const bool ofServer = static_cast<std::size_t>(server) < m_servers.size();
     // Some 49 days fit; a run that outlasts them goes on at its last moment.
     const std::int64_t elapsed = std::clamp<std::int64_t>(m_clock.Milliseconds() - m_startMs, 0,
@@ -41,7 +38,4 @@ void RunPlot::AddAnswer(int server, const OffsetAndDelay& figures) {
     m_answers.Append(PlotAnswer{static_cast<std::uint32_t>(elapsed), ofServer ? server : -1,
                                 static_cast<float>(figures.offset * kMillisecondsPerSecond),
                                 static_cast<float>(figures.delay * kMillisecondsPerSecond)});
-    if (ofServer) m_serverTallies.Add(static_cast<std::size_t>(server), figures);
 }
-
-std::size_t RunPlot::Bytes() const { return m_answers.Bytes() + m_serverTallies.Bytes(); }

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "platform/MonotonicClock.h"
-#include "run/RunTally.h"
-#include "run/ServerTallies.h"
+#include "endpoint/ReportedMessage.h"
 #include "ui/PlotAnswers.h"
 
 /// Offset and round-trip delay of every answer of the current run, in milliseconds,
 /// against the time since its Query. A run lasts from Query to the next Query or Clear;
 /// after Clear there is none until the next Query, and nothing is kept. A run of several
-/// servers also tells each answer's server: the one whose request it matched.
+/// servers also tells each answer's server: the one whose request it matched. The run's
+/// tally is the run's own (QueryRun::Figures); this keeps what the plot draws.
 class RunPlot {
 public:
     /// Times the answers on `clock`.
@@ -35,39 +35,24 @@ public:
     /// figures; kept, for the whole run and for that server, while the run lasts.
     void AddAnswer(int server, const OffsetAndDelay& figures);
 
-    /// The endpoint matched `answers` answers of the run so far, and `serverAnswers(i)` of
-    /// server i: they count, while the figures come from the answers added.
-    template <typename ServerAnswers>
-    void Matched(std::uint64_t answers, ServerAnswers serverAnswers) {
-        if (!m_running) return;
-        m_tally.Matched(answers);
-        for (std::size_t server = 0; server < m_servers.size(); ++server)
-            m_serverTallies.Matched(server, serverAnswers(server));
-    }
-
     /// Every answer of the run, oldest first.
     const AnswerStore& Answers() const { return m_answers; }
-    /// The run's answers and their figures, in seconds.
-    const RunTally& Tally() const { return m_tally; }
     /// With several servers, how each is named; otherwise none.
     const std::vector<QString>& Servers() const { return m_servers; }
-    const ServerTallies& ServerFigures() const { return m_serverTallies; }
     /// Requests each server was sent.
     unsigned Ticks() const { return m_ticks; }
     /// Changes each time the answers start over or the servers change, so a viewer knows
     /// to drop what it shows.
     unsigned Generation() const { return m_generation; }
     /// The room the run's answers take, in bytes.
-    std::size_t Bytes() const;
+    std::size_t Bytes() const { return m_answers.Bytes(); }
 
 private:
     void Reset(bool running);
 
     MonotonicClock& m_clock;
-    RunTally m_tally;
     AnswerStore m_answers;
     std::vector<QString> m_servers;
-    ServerTallies m_serverTallies;
     std::int64_t m_startMs = 0;  ///< monotonic clock reading of the Query
     unsigned m_ticks = 0;
     bool m_running = false;

@@ -10,11 +10,22 @@ namespace {
 using namespace std::chrono;
 using QueryTest = EndpointFixture;
 
-TEST_F(QueryTest, UnresolvableNameShowsTheLineOncePerRequest) {
+TEST_F(QueryTest, UnresolvableNameShowsTheLineOncePerRequestAndIsAskedForOncePerRun) {
+    const int before = resolver.ForwardLookups();  // the machine's own name
     EXPECT_TRUE(endpoint.Query("no.such.host"));
     EXPECT_TRUE(endpoint.Query("no.such.host"));
     ASSERT_TRUE(PumpUntil([this] { return sink.lines.size() == 2; }));
     EXPECT_EQ(sink.lines, (std::vector<std::string>{kNoAddressLine, kNoAddressLine}));
+    // Once the resolver said no, the run's next request fails without asking it again.
+    EXPECT_TRUE(endpoint.Query("no.such.host"));
+    ASSERT_TRUE(PumpUntil([this] { return sink.lines.size() == 3; }));
+    EXPECT_EQ(sink.lines.back(), kNoAddressLine);
+    EXPECT_EQ(resolver.ForwardLookups(), before + 1);
+
+    endpoint.BeginRun(Book(2));
+    EXPECT_TRUE(endpoint.Query("no.such.host"));
+    ASSERT_TRUE(PumpUntil([this] { return sink.lines.size() == 4; }));
+    EXPECT_EQ(resolver.ForwardLookups(), before + 2) << "a new run asks again";
 }
 
 TEST_F(QueryTest, ASilentResolverGivesUpEachRequestAfterItsPatienceWithoutBlocking) {

@@ -29,7 +29,8 @@ std::vector<std::string> CachedAddresses(const dnscache& cache) {
 TEST(dnscache, ResolvesOnceAndRemembersTheName) {
     FakeResolver resolver;
     resolver.AddName("192.0.2.7", "ntp.example");
-    dnscache cache(resolver, kNameCacheCapacity, kPatientWait);
+    ResolverPool pool;
+    dnscache cache(resolver, pool, kNameCacheCapacity, kPatientWait);
     EXPECT_TRUE(cache.Entries().empty());
 
     EXPECT_EQ(cache.Lookup("192.0.2.7"), "ntp.example");
@@ -39,7 +40,8 @@ TEST(dnscache, ResolvesOnceAndRemembersTheName) {
 
 TEST(dnscache, RemembersAFailureAsTheDottedText) {
     FakeResolver resolver;
-    dnscache cache(resolver, kNameCacheCapacity, kPatientWait);
+    ResolverPool pool;
+    dnscache cache(resolver, pool, kNameCacheCapacity, kPatientWait);
     EXPECT_EQ(cache.Lookup("0.0.0.0"), "0.0.0.0");
     resolver.AddName("0.0.0.0", "appeared.later");
     EXPECT_EQ(cache.Lookup("0.0.0.0"), "0.0.0.0");
@@ -49,7 +51,8 @@ TEST(dnscache, RemembersAFailureAsTheDottedText) {
 TEST(dnscache, HoldsOneEntryPerAddressMostRecentlyUsedFirst) {
     FakeResolver resolver;
     resolver.AddName("10.0.0.2", "two");
-    dnscache cache(resolver, kNameCacheCapacity, kPatientWait);
+    ResolverPool pool;
+    dnscache cache(resolver, pool, kNameCacheCapacity, kPatientWait);
     for (const char* address : {"10.0.0.3", "10.0.0.2", "10.0.0.3", "10.0.0.1", "10.0.0.2", "10.0.0.1"})
         cache.Lookup(address);
 
@@ -65,7 +68,8 @@ TEST(dnscache, ASilentResolverCostsOneBoundedWaitAndTheNameIsUsedOnceItComes) {
     resolver.AddName("192.0.2.7", "late.example");
     resolver.SetSilent(true);
     const milliseconds wait(300);  // long, so a loaded machine cannot blur the two cases
-    dnscache cache(resolver, kNameCacheCapacity, wait);
+    ResolverPool pool;
+    dnscache cache(resolver, pool, kNameCacheCapacity, wait);
 
     const auto start = steady_clock::now();
     EXPECT_EQ(cache.Lookup("192.0.2.7"), "192.0.2.7");
@@ -87,7 +91,8 @@ TEST(dnscache, ASilentResolverCostsOneBoundedWaitAndTheNameIsUsedOnceItComes) {
 TEST(dnscache, WhenFullForgetsTheLeastRecentlyUsedAddress) {
     FakeResolver resolver;
     constexpr std::size_t kCapacity = 8;
-    dnscache cache(resolver, kCapacity);
+    ResolverPool pool;
+    dnscache cache(resolver, pool, kCapacity);
     auto dotted = [](unsigned n) { return DottedAddress(htonl(0x0A000000U + n)); };
 
     for (unsigned n = 0; n < kCapacity; ++n) cache.Lookup(dotted(n));
@@ -132,7 +137,8 @@ TEST(dnscache, MemoryStaysFlatOverAMillionDistinctAddresses) {
     static CountingResolver& resolver = *new CountingResolver;
     // Without a wait the million lookups go as fast as the workers can be handed them;
     // names keep coming in and pushing older ones out all along.
-    dnscache cache(resolver, kNameCacheCapacity, milliseconds(0));
+    ResolverPool pool;
+    dnscache cache(resolver, pool, kNameCacheCapacity, milliseconds(0));
     auto lookupRange = [&cache](unsigned first, unsigned count) {
         for (unsigned n = first; n < first + count; ++n) cache.Lookup(DottedAddress(htonl(0x0A000000U + n)));
     };

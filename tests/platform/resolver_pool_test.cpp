@@ -31,25 +31,54 @@ struct Gate {
     }
 };
 
-TEST(ResolverPool, RefusesJobsBeyondItsBoundAndRunsTheRest) {
-    auto gate = std::make_shared<Gate>();
-    ResolverPool pool(2, 5);
-    for (int i = 0; i < 5; ++i) EXPECT_TRUE(pool.TryRun([gate] { gate->Pass(); })) << i;
-    EXPECT_FALSE(pool.TryRun([gate] { gate->Pass(); })) << "five wait or run already";
-    gate->Open();
+/// Waits up to five seconds for `count` jobs to have passed `gate`.
+bool Passed(const Gate& gate, int count) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (gate->passed < 5 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-    EXPECT_EQ(gate->passed, 5);
-    EXPECT_TRUE(pool.TryRun([] {})) << "room again once they are done";
+    while (gate.passed < count && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    return gate.passed >= count;
+}
+
+TEST(ResolverPool, AShareRefusesJobsBeyondItsBoundAndRunsTheRest) {
+    auto gate = std::make_shared<Gate>();
+    ResolverPool pool(4);
+    ResolverPool::Share share(pool, 2, 5);
+    ResolverPool::Share other(pool, 2, 5);
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(share.TryRun([gate] { gate->Pass(); })) << i;
+    EXPECT_FALSE(share.TryRun([gate] { gate->Pass(); })) << "five wait or run already";
+    EXPECT_TRUE(other.TryRun([] {})) << "another share has room of its own";
+    gate->Open();
+    EXPECT_TRUE(Passed(*gate, 5));
+    EXPECT_TRUE(share.TryRun([] {})) << "room again once they are done";
+}
+
+TEST(ResolverPool, JobsThatHangInOneShareLeaveTheOtherSharesThreads) {
+    auto gate = std::make_shared<Gate>();
+    auto done = std::make_shared<Gate>();
+    done->Open();
+    ResolverPool pool(4);
+    ResolverPool::Share flood(pool, 2, 64);
+    ResolverPool::Share first(pool, 2, 64);
+    ResolverPool::Share second(pool, 2, 64);
+    for (int i = 0; i < 64; ++i) ASSERT_TRUE(flood.TryRun([gate] { gate->Pass(); }));
+    // Two threads hang in the flood's jobs; the other two serve the other shares in turn.
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(first.TryRun([done] { done->Pass(); }));
+        ASSERT_TRUE(second.TryRun([done] { done->Pass(); }));
+    }
+    EXPECT_TRUE(Passed(*done, 20));
+    EXPECT_EQ(gate->passed, 0);
+    gate->Open();
+    EXPECT_TRUE(Passed(*gate, 64));
 }
 
 TEST(ResolverPool, DestructionDoesNotWaitForAJobThatHangs) {
     auto gate = std::make_shared<Gate>();
     const auto start = std::chrono::steady_clock::now();
     {
-        ResolverPool pool(1, 4);
-        ASSERT_TRUE(pool.TryRun([gate] { gate->Pass(); }));
-        ASSERT_TRUE(pool.TryRun([gate] { gate->Pass(); }));
+        ResolverPool pool(1);
+        ResolverPool::Share share(pool, 1, 4);
+        ASSERT_TRUE(share.TryRun([gate] { gate->Pass(); }));
+        ASSERT_TRUE(share.TryRun([gate] { gate->Pass(); }));
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     gate->Open();

@@ -6,9 +6,13 @@
 #include <arpa/inet.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "run/RunFigures.h"
 #include "run/RunTally.h"
+#include "run/ServerTallies.h"
 #include "run/Statistics.h"
 
 namespace {
@@ -52,23 +56,66 @@ ReportedMessage Message(int mode, std::uint32_t second, int server = -1) {
     return m;
 }
 
-TEST(RunTally, CountsAnswersToRequestsOnly) {
-    RunTally tally;
-    // A server-mode message that answers no request is no answer, whatever its mode says.
-    for (int mode : {kModeSymmetricActive, kModeSymmetricPassive, kModeClient, kModeServer, kModeBroadcast})
-        EXPECT_FALSE(tally.Count(Message(mode, 10))) << "mode " << mode;
+/// Counts `message` in `figures` as the report does.
+bool Count(RunFigures& figures, const ReportedMessage& message) {
+    return figures.Count(message.request.run, message.request.server, message.figures);
+}
 
-    EXPECT_TRUE(tally.Count(Message(kModeServer, 10, 0)));
-    EXPECT_EQ(tally.Offsets().Max(), 0.5);
-    EXPECT_EQ(tally.Delays().Min(), 1);
-    EXPECT_TRUE(tally.Count(Message(kModeServer, 9, 3)));
-    EXPECT_EQ(tally.Answers(), 2U);
-    EXPECT_EQ(tally.Offsets().Min(), 0);
-    EXPECT_EQ(tally.Delays().Max(), 2);
+/// The run's answers and each server's, as Read gives them.
+std::vector<std::size_t> Answers(const RunFigures& figures, std::size_t servers) {
+    return figures.Read([servers](const RunTally& whole, const ServerTallies& each) {
+        std::vector<std::size_t> answers{whole.Answers()};
+        for (std::size_t server = 0; server < servers; ++server) answers.push_back(each.Of(server).Answers());
+        return answers;
+    });
+}
 
-    tally.Reset();
-    EXPECT_EQ(tally.Answers(), 0U);
-    EXPECT_EQ(tally.Offsets().Count(), 0U);
+TEST(RunFigures, CountsAnswersToRequestsOfItsOwnRunOnly) {
+    RunFigures figures;
+    figures.Start(7);
+    struct Case {
+        const char* what;
+        unsigned run;
+        int server;
+        bool counts;
+    };
+    const Case cases[] = {
+        {"a message that answers no request", 7, -1, false},
+        {"a late answer to the last run", 6, 0, false},
+        {"an answer to a later run", 8, 0, false},
+        {"an answer of server 0", 7, 0, true},
+        {"an answer of server 3", 7, 3, true},
+    };
+    for (const Case& c : cases) {
+        // Sent at 10 s for server 0 (offset 0.5 s, delay 1 s), at 9 s otherwise (0 s, 2 s).
+        ReportedMessage message = Message(kModeServer, c.server == 0 ? 10 : 9, c.server);
+        message.request.run = c.run;
+        EXPECT_EQ(Count(figures, message), c.counts) << c.what;
+    }
+    EXPECT_EQ(Answers(figures, 4), (std::vector<std::size_t>{2, 1, 0, 0, 1}));
+    figures.Read([](const RunTally& whole, const ServerTallies& each) {
+        EXPECT_EQ(whole.Offsets().Max(), 0.5);
+        EXPECT_EQ(whole.Offsets().Min(), 0);
+        EXPECT_EQ(whole.Delays().Max(), 2);
+        EXPECT_EQ(each.Of(3).Delays().Min(), 2);
+    });
+
+    // Answers the engine matched count, whether the report kept up with them or not.
+    auto book = std::make_shared<RunBook>(7, std::vector<std::string>{"a", "b", "c", "d"}, 1000);
+    for (int i = 0; i < 3; ++i) book->CountAnswer(0);
+    book->CountAnswer(3);
+    figures.Fix(book);
+    EXPECT_EQ(Answers(figures, 4), (std::vector<std::size_t>{4, 3, 0, 0, 1}));
+
+    // A new run starts from nothing, and no run (0, as after Clear) counts nothing.
+    figures.Start(8);
+    EXPECT_EQ(Answers(figures, 4), (std::vector<std::size_t>{0, 0, 0, 0, 0}));
+    figures.Fix(book);
+    EXPECT_EQ(Answers(figures, 1), (std::vector<std::size_t>{0, 0})) << "the book of another run is not taken";
+    figures.Start(0);
+    ReportedMessage message = Message(kModeServer, 10, 0);
+    message.request.run = 0;
+    EXPECT_FALSE(Count(figures, message));
 }
 
 }  // namespace

@@ -21,24 +21,12 @@ void FakeClock::Set(int year, int month, int day, int hour, int minute, int seco
 
 void FakeClock::Advance(std::chrono::milliseconds by) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    std::tm fields{};
-    fields.tm_year = m_now.wYear - 1900;
-    fields.tm_mon = m_now.wMonth - 1;
-    fields.tm_mday = m_now.wDay;
-    fields.tm_hour = m_now.wHour;
-    fields.tm_min = m_now.wMinute;
-    fields.tm_sec = m_now.wSecond;
-    const long long ms = static_cast<long long>(timegm(&fields)) * 1000 + m_now.wMilliseconds + by.count();
-    const time_t seconds = static_cast<time_t>(ms / 1000);
-    gmtime_r(&seconds, &fields);
-    m_now.wYear = static_cast<WORD>(fields.tm_year + 1900);
-    m_now.wMonth = static_cast<WORD>(fields.tm_mon + 1);
-    m_now.wDay = static_cast<WORD>(fields.tm_mday);
-    m_now.wDayOfWeek = static_cast<WORD>(fields.tm_wday);
-    m_now.wHour = static_cast<WORD>(fields.tm_hour);
-    m_now.wMinute = static_cast<WORD>(fields.tm_min);
-    m_now.wSecond = static_cast<WORD>(fields.tm_sec);
-    m_now.wMilliseconds = static_cast<WORD>(ms % 1000);
+    const timespec now = TimespecOf(m_now);
+    const long long ms = static_cast<long long>(now.tv_sec) * 1000 + m_now.wMilliseconds + by.count();
+    timespec advanced{};
+    advanced.tv_sec = static_cast<time_t>(ms / 1000);
+    advanced.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
+    m_now = SystemTimeOf(advanced);
 }
 
 void FakeClock::Read(SYSTEMTIME& st) {

@@ -19,7 +19,7 @@ FakeResolver::FakeResolver() = default;
 
 FakeResolver::~FakeResolver() {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_silent = false;
+    m_silentForward = m_silentReverse = false;
     m_changed.notify_all();
     m_changed.wait(lock, [this] { return m_inside == 0 && m_held == 0; });
 }
@@ -40,17 +40,17 @@ bool FakeResolver::HostName(std::string& name) {
     return true;
 }
 
-std::unique_lock<std::mutex> FakeResolver::Enter() {
+std::unique_lock<std::mutex> FakeResolver::Enter(bool reverse) {
     std::unique_lock<std::mutex> lock(m_mutex);
     ++m_inside;
     if (onAsk) onAsk();
-    m_changed.wait(lock, [this] { return !m_silent; });
+    m_changed.wait(lock, [this, reverse] { return !(reverse ? m_silentReverse : m_silentForward); });
     if (onLookup) onLookup();
     return lock;
 }
 
 bool FakeResolver::HostByName(const std::string& name, int family, std::vector<NetAddress>& addresses) {
-    std::unique_lock<std::mutex> lock = Enter();
+    std::unique_lock<std::mutex> lock = Enter(false);
     ++m_forwardLookups;
     addresses.clear();
     const auto found = m_addresses.find(name);
@@ -63,7 +63,7 @@ bool FakeResolver::HostByName(const std::string& name, int family, std::vector<N
 }
 
 bool FakeResolver::HostByAddr(const NetAddress& address, std::string& name) {
-    std::unique_lock<std::mutex> lock = Enter();
+    std::unique_lock<std::mutex> lock = Enter(true);
     m_reverseLookups.push_back(address.Text());
     const auto found = m_names.find(address.Text());
     if (found != m_names.end()) name = found->second;
@@ -82,9 +82,10 @@ void FakeResolver::AddAddress(const std::string& name, const std::string& addres
     m_addresses[name].push_back(Net(address));
 }
 
-void FakeResolver::SetSilent(bool silent) {
+void FakeResolver::SetSilent(bool silent, Lookups which) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_silent = silent;
+    if (which != Lookups::Reverse) m_silentForward = silent;
+    if (which != Lookups::Forward) m_silentReverse = silent;
     m_changed.notify_all();
 }
 

@@ -31,9 +31,11 @@ public:
     /// Makes forward lookups of `name` answer `address` (IPv4 or IPv6 text), after those
     /// added before.
     void AddAddress(const std::string& name, const std::string& address);
-    /// While silent, forward and reverse lookups do not return, like a resolver whose
+    /// Which lookups SetSilent silences.
+    enum class Lookups { All, Forward, Reverse };
+    /// While silent, lookups (of the kind `which`) do not return, like a resolver whose
     /// server never answers; turning it off lets the waiting ones answer.
-    void SetSilent(bool silent);
+    void SetSilent(bool silent, Lookups which = Lookups::All);
 
     /// Addresses asked for in reverse lookups, as text, in the order asked.
     std::vector<std::string> ReverseLookups() const;
@@ -47,12 +49,13 @@ public:
     std::function<void()> onLookup;
 
 private:
-    /// Counts a call in, runs onAsk, waits while silent, runs onLookup.
-    std::unique_lock<std::mutex> Enter();
+    /// Counts a call in, runs onAsk, waits while lookups of its kind are silent, runs onLookup.
+    std::unique_lock<std::mutex> Enter(bool reverse);
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
-    bool m_silent = false;
+    bool m_silentForward = false;
+    bool m_silentReverse = false;
     int m_inside = 0;
     int m_held = 0;  ///< holds of lookup jobs not yet over
     int m_forwardLookups = 0;

@@ -5,7 +5,8 @@
 // side: a second chronyd on 127.0.0.8 and a server of the test's own on 127.0.0.9 whose
 // clock runs 50 ms ahead, each with series and a row of figures of its own. Last, three
 // servers of the test's own at Delay 10 ms: the ticks keep their pace with the graph open
-// while it takes in a flood of answers.
+// while it takes in a flood of answers. Also the answers to a run's requests that come after
+// the next Query: shown in the log, counted in neither the graph nor the figures.
 #include <pthread.h>
 #include <sched.h>
 
@@ -24,14 +25,18 @@
 #include <QToolTip>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "DialogDriver.h"
 #include "UiTests.h"
 #include "support/Chronyd.h"
 #include "support/ShiftedNtpServer.h"
+#include "support/UdpPeer.h"
 #include "ui/PlotView.h"
 #include "ui/Resource.h"
 
@@ -196,6 +201,63 @@ private slots:
         QCOMPARE(Count(graph, 0), 100U);
         QCOMPARE(Count(graph, 1), 100U);
         QVERIFY(Figures(graph).startsWith("Answers: 100\n"));
+    }
+
+    void aLateAnswerToTheLastRunIsShownButIsNoAnswerOfTheNext() {
+        // Two servers of the test's own that answer when the test says, the first run's
+        // answers an hour ahead, so that any of them taken into the next run shows.
+        const std::vector<std::string> addresses = {"127.0.0.14", "127.0.0.15"};
+        std::vector<std::unique_ptr<UdpPeer>> servers;
+        for (const std::string& address : addresses) {
+            servers.push_back(std::make_unique<UdpPeer>(address, 123));
+            QVERIFY2(servers.back()->Bound(), servers.back()->error.c_str());
+        }
+        DialogDriver d;
+        QWidget* graph = OpenGraph(d);
+        auto* table = graph->findChild<QTableWidget*>();
+        QVERIFY(table != nullptr);
+        auto requests = [&servers] {
+            std::vector<Datagram> taken(servers.size());
+            for (std::size_t server = 0; server < servers.size(); ++server)
+                if (!QTest::qWaitFor([&] { return servers[server]->Receive(taken[server]); }, kRunTimeoutMs))
+                    taken[server].clear();
+            return taken;
+        };
+        auto answer = [&servers](const std::vector<Datagram>& taken, std::chrono::milliseconds shift) {
+            for (std::size_t server = 0; server < servers.size(); ++server)
+                if (!servers[server]->SendTo(NtpAnswer(taken[server], taken[server].data() + 40, shift), "127.0.0.1",
+                                             kTestPort))
+                    return false;
+            return true;
+        };
+
+        d.StartRun(QString::fromStdString(addresses[0] + " " + addresses[1]), "1", "100");
+        const std::vector<Datagram> first = requests();
+        QVERIFY(!first[0].empty() && !first[1].empty());
+        QTRY_VERIFY(!d.dlg.IsTimerRunning());
+        // Query again before the first run's answers come.
+        d.Click(IDC_QUERY);
+        const std::vector<Datagram> second = requests();
+        QVERIFY(!second[0].empty() && !second[1].empty());
+        QVERIFY(answer(first, std::chrono::hours(1)));
+        QTRY_COMPARE_WITH_TIMEOUT(d.Text(IDC_RECEIVED), QString("2"), kRunTimeoutMs);
+        QTRY_COMPARE(d.LogCount(), d.setupLines + 2 * 7);
+        for (int report = 0; report < 2; ++report)
+            QVERIFY2(d.LogLine(d.setupLines + 7 * report).contains("Mode: 4(server)"),
+                     qPrintable(d.LogLine(d.setupLines + 7 * report)));
+        QVERIFY(answer(second, std::chrono::milliseconds(0)));
+        QTRY_COMPARE_WITH_TIMEOUT(d.Text(IDC_RECEIVED), QString("4"), kRunTimeoutMs);
+        QTRY_COMPARE(d.LogCount(), d.setupLines + 4 * 7);
+
+        // Each server's series holds its one answer of this run, near the machine's clock.
+        QTRY_VERIFY_WITH_TIMEOUT(Count(graph, 0) == 1 && Count(graph, 2) == 1, kRunTimeoutMs);
+        for (int series : {0, 2})
+            QVERIFY2(std::abs(Values(graph, series).max) < 1000, qPrintable(QString::number(series)));
+        QCOMPARE(d.Text(IDC_SENT), QString("4"));
+        for (int server = 0; server < 2; ++server) {
+            QCOMPARE(Row(table, server)[1], QString("1"));
+            QVERIFY2(std::abs(Row(table, server)[5].toDouble()) < 1000, qPrintable(Row(table, server).join(' ')));
+        }
     }
 
     void showsEachOfThreeServersApartAndMarksTheOneAhead() {
