@@ -49,8 +49,9 @@ EngineEvent RequestEvent(int number) {
 /// Batches as large as the stage takes at once, each reported whole.
 void BM_ReportStage(benchmark::State& state) {
     static LoopbackResolver resolver;  // outlives the resolver's worker threads
+    ResolverPool pool;
     ReportQueue queue(kReportTake);
-    ReportStage stage(queue, resolver, kNameCacheCapacity, std::chrono::milliseconds(kNameWaitMs));
+    ReportStage stage(queue, resolver, pool, kNameCacheCapacity, std::chrono::milliseconds(kNameWaitMs));
     MailboxSink window;
     std::string error;
     // A device, as a pipe: written to, never cut back or looked at for its name.
