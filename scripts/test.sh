@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs what is missing, builds Horalith and runs every test; then builds and runs the
-# tests again with AddressSanitizer and UndefinedBehaviorSanitizer, and once more with
-# ThreadSanitizer. Exits non-zero when any test fails.
+# Installs what is missing, builds Horalith with AddressSanitizer and UndefinedBehaviorSanitizer
+# and runs every test; then builds and runs the tests again with ThreadSanitizer, and once
+# more in the release build. Exits non-zero when any test fails.
 #
 # The tests spend most of their time waiting for peers, child processes and timeouts, so
-# each build's tests run while the next build compiles, and more of them run at once than
-# there are cores.
+# the sanitizer builds' tests run while the next build compiles, and more of them run at
+# once than there are cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -50,12 +50,12 @@ finish_tests() {
 declare -A test_pids
 # Tests still running when a build fails end with the script.
 trap 'kill $(jobs -p) 2>/dev/null || true' EXIT
-build release "" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-start_tests release
 
+# The sanitizer builds come first: their tests run while the next build compiles, and they
+# allow for a slowed-down program in what they time. The tests of the release build, which
+# check that the dialog keeps its pace, run last, with no build beside them.
 build sanitize " with AddressSanitizer and UndefinedBehaviorSanitizer" \
     -DCMAKE_BUILD_TYPE=Debug -DHORALITH_SANITIZE=ON -DHORALITH_BENCH=OFF
-finish_tests release ""
 start_tests sanitize
 
 # The sanitizers cannot share a build. Qt's own libraries are not built for ThreadSanitizer:
@@ -64,6 +64,10 @@ start_tests sanitize
 build tsan " with ThreadSanitizer" -DCMAKE_BUILD_TYPE=Debug -DHORALITH_TSAN=ON -DHORALITH_BENCH=OFF
 finish_tests sanitize " with AddressSanitizer and UndefinedBehaviorSanitizer"
 start_tests tsan
+
+build release "" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 finish_tests tsan " with ThreadSanitizer"
+start_tests release
+finish_tests release ""
 
 exit "$failed"
