@@ -3,8 +3,8 @@
 # As root it installs what is missing with apt-get; otherwise it names the packages and stops.
 
 # Packages needed to build Horalith (Qt's CMake files look for some of theirs with pkg-config;
-# GnuTLS and Nettle for Network Time Security).
-HORALITH_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgnutls28-dev nettle-dev)
+# GnuTLS and Nettle for Network Time Security; the faster linker the test command uses).
+HORALITH_BUILD_PACKAGES=(build-essential cmake ninja-build lld pkg-config qt6-base-dev libgnutls28-dev nettle-dev)
 # What the tests and benchmarks build with, the real NTP peers the tests start themselves,
 # the network namespaces the terminal tests run in, the tool that makes the NTS tests'
 # certificates, the font the dialog tests measure their captions with, the locale tool that
