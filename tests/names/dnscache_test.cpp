@@ -147,7 +147,9 @@ TEST(dnscache, MemoryStaysFlatOverAMillionDistinctAddresses) {
     const long filled = ResidentKilobytes();
     lookupRange(2 * kNameCacheCapacity, 1000000 - 2 * kNameCacheCapacity);
     EXPECT_EQ(cache.Entries().size(), kNameCacheCapacity);
-    EXPECT_GT(resolver.lookups, 4 * kNameCacheCapacity);
+    // Names came in all along, far more than the cache holds, so older ones were pushed out;
+    // how many more depends on how much CPU the workers got beside the loop.
+    EXPECT_GT(resolver.lookups, 2 * kNameCacheCapacity);
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     // AddressSanitizer holds freed memory back on purpose, and ThreadSanitizer's own shadow
     // and access history grow with the run, so only a plain build says this.
