@@ -6,9 +6,12 @@
 #include <functional>
 #include <memory>
 
-/// Jobs a user of the pool may have running at once: half the pool's threads, so the
-/// jobs of a user stuck in a silent resolver leave the other half to everybody else.
+/// Jobs a user of the pool may have running at once.
 constexpr std::size_t kResolverShareThreads = 4;
+/// The program's users of the pool: the report's names, the own address, NTS and the run.
+/// The pool has a thread for every job they may all run at once, so the jobs of users
+/// stuck in a silent resolver never keep another user's waiting for a thread.
+constexpr std::size_t kResolverShares = 4;
 /// Jobs a user may have waiting or running; beyond that its jobs are refused.
 constexpr std::size_t kResolverShareJobs = 64;
 
@@ -22,7 +25,7 @@ constexpr std::size_t kResolverShareJobs = 64;
 /// started are dropped and the threads end once their current job returns.
 class ResolverPool {
 public:
-    explicit ResolverPool(std::size_t threads = 2 * kResolverShareThreads);
+    explicit ResolverPool(std::size_t threads = kResolverShares * kResolverShareThreads);
     ~ResolverPool();
     ResolverPool(const ResolverPool&) = delete;
     ResolverPool& operator=(const ResolverPool&) = delete;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <regex>
+#include <set>
 #include <vector>
 
 #include "EndpointFixture.h"
@@ -281,8 +282,10 @@ TEST_F(PeersTest, AFineRequestIsStampedToTheNanosecondWithRandomBitsBelowThePrec
     CNTPSocket client(options);
     RecordingSink clientSink;
     ASSERT_TRUE(client.Init(&clientSink));
-    std::vector<std::uint32_t> fractions;
-    for (int i = 0; i < 2; ++i) {
+    // Outside a run nothing is answered, so nothing keeps two requests' random bits apart:
+    // of a few requests of one reading, some differ.
+    std::set<std::uint32_t> fractions;
+    for (int i = 0; i < 8; ++i) {
         EXPECT_TRUE(client.Query("127.0.0.3"));
         Datagram request;
         ASSERT_TRUE(StepUntil(client, [&] { return server.Receive(request); }));
@@ -295,9 +298,9 @@ TEST_F(PeersTest, AFineRequestIsStampedToTheNanosecondWithRandomBitsBelowThePrec
                                        request[46] << 8 | request[47];
         // Only the bits below the clock's precision (finer than a microsecond here) differ.
         EXPECT_EQ(fraction >> 12, 0xC0000U) << std::hex << fraction;
-        fractions.push_back(fraction);
+        fractions.insert(fraction);
     }
-    EXPECT_NE(fractions[0], fractions[1]) << "two requests of one reading carry different transmit timestamps";
+    EXPECT_GT(fractions.size(), 1U) << "requests of one reading carry different transmit timestamps";
 }
 
 TEST_F(PeersTest, QueryOfADottedAddressResolvesNothing) {

@@ -36,9 +36,9 @@ protected:
     /// Waits until every worker a flood can take is inside the resolver, and a little
     /// longer for any thread still starting to take its job, so the lookup that follows
     /// finds no worker free but those the flood may not take.
-    void LetTheFloodSettle() {
+    void LetTheFloodSettle(std::size_t workers = kResolverShareThreads) {
         const auto deadline = steady_clock::now() + kPatience;
-        while (asked < kResolverShareThreads && steady_clock::now() < deadline) std::this_thread::yield();
+        while (asked < workers && steady_clock::now() < deadline) std::this_thread::yield();
         std::this_thread::sleep_for(milliseconds(100));
     }
 
@@ -81,6 +81,24 @@ TEST_F(SharedResolverPool, ForwardLookupsThatHangDoNotHoldUpTheReverseCache) {
     }
     LetTheFloodSettle();
     EXPECT_EQ(cache.Lookup("192.0.2.7"), "peer.example");
+}
+
+/// The reverse cache and the run's names both stuck in a resolver that answers nothing:
+/// another user's job still finds a thread.
+TEST_F(SharedResolverPool, UsersStuckInASilentResolverLeaveAThreadForAnother) {
+    resolver.SetSilent(true);
+    dnscache cache(resolver, pool, kNameCacheCapacity, milliseconds(0));
+    HostLookups run(resolver, runNames);
+    for (unsigned n = 0; n < 5000; ++n) cache.Lookup(Stranger(n));
+    for (int n = 0; n < 100; ++n) run.Start("silent" + std::to_string(n) + ".example");
+    LetTheFloodSettle(2 * kResolverShareThreads);
+
+    std::atomic<bool> ran{false};
+    ResolverPool::Share other(pool);
+    ASSERT_TRUE(other.TryRun([&ran] { ran = true; }));
+    const auto deadline = steady_clock::now() + kPatience;
+    while (!ran && steady_clock::now() < deadline) std::this_thread::sleep_for(milliseconds(1));
+    EXPECT_TRUE(ran) << "a third user's job waited for the stuck ones";
 }
 
 }  // namespace
