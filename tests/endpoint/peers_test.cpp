@@ -71,6 +71,26 @@ protected:
         if (own != nullptr) options.localAddress = Address(own);
         return options;
     }
+
+    /// What a real chronyd client printed on standard output and on standard error.
+    struct ClientOutput {
+        std::string output;
+        std::string errors;
+    };
+
+    /// A real chronyd client (`chronyd -Q`, from 127.0.0.6) asks this endpoint once and
+    /// exits; it must do so in time and with status 0.
+    ClientOutput AskedByChronydClient() {
+        TempDir dir;
+        ChildProcess client({"chronyd", "-Q", "-t", "10", "-u", "root", "bindacqaddress 127.0.0.6",
+                             "server 127.0.0.1 port " + std::to_string(port) + " iburst maxsamples 1", "cmdport 0",
+                             "pidfile " + dir.path() + "/chronyd.pid"});
+        EXPECT_TRUE(client.Started());
+        EXPECT_TRUE(client.Started() && PumpUntil([&client] { return client.Finished(); }, 15000))
+            << client.Output();
+        EXPECT_EQ(client.exitCode, 0) << client.Output();
+        return {client.Output(), client.Errors()};
+    }
 };
 
 TEST_F(PeersTest, QueriesARealServerAndReportsItsAnswer) {
@@ -185,29 +205,17 @@ TEST_F(PeersTest, QueriesFromARandomPortWhenPort123IsTaken) {
 }
 
 TEST_F(PeersTest, ARealChronydClientAcceptsOurAnswer) {
-    TempDir dir;
-    ChildProcess client({"chronyd", "-Q", "-t", "10", "-u", "root", "bindacqaddress 127.0.0.6",
-                         "server 127.0.0.1 port " + std::to_string(port) + " iburst maxsamples 1", "cmdport 0",
-                         "pidfile " + dir.path() + "/chronyd.pid"});
-    ASSERT_TRUE(client.Started());
-    ASSERT_TRUE(PumpUntil([&client] { return client.Finished(); }, 15000)) << client.Output();
-    EXPECT_EQ(client.exitCode, 0) << client.Output();
-    EXPECT_NE(client.Output().find("System clock wrong by"), std::string::npos) << client.Output();
+    const ClientOutput client = AskedByChronydClient();
+    EXPECT_NE(client.output.find("System clock wrong by"), std::string::npos) << client.output;
     const std::size_t report = FindReport(sink, " 127.0.0.6 Mode: 3(client) ");
     ASSERT_NE(report, std::string::npos) << "the request was reported";
 }
 
 TEST_F(PeersTest, ARealChronydClientFindsOurFineAnswersRightToTheMicrosecond) {
     endpoint.SetFine(true);
-    TempDir dir;
-    ChildProcess client({"chronyd", "-Q", "-t", "10", "-u", "root", "bindacqaddress 127.0.0.6",
-                         "server 127.0.0.1 port " + std::to_string(port) + " iburst maxsamples 1", "cmdport 0",
-                         "pidfile " + dir.path() + "/chronyd.pid"});
-    ASSERT_TRUE(client.Started());
-    ASSERT_TRUE(PumpUntil([&client] { return client.Finished(); }, 15000)) << client.Output();
-    EXPECT_EQ(client.exitCode, 0) << client.Output();
+    const ClientOutput client = AskedByChronydClient();
     std::smatch match;
-    const std::string output = client.Output() + client.Errors();
+    const std::string output = client.output + client.errors;
     ASSERT_TRUE(std::regex_search(output, match, std::regex(R"(System clock wrong by (-?[0-9.]+) seconds)")))
         << output;
     EXPECT_LT(std::abs(std::stod(match[1].str())), kFineTolerance) << output;
