@@ -28,7 +28,9 @@ client_timeout=10
 # How long Horalith may go on working after a load before its CPU time is read.
 settle_seconds=20
 
-declare -A p50 p99 rate64 openmax steady50 steady99 fast50 fast99 offset cpu_ticks cpu_answers fine_idle fine_loaded
+declare -A p50 p99 rate64 p99w64 openmax steady50 steady99 fast50 fast99 offset fine_idle fine_loaded
+# CPU clock ticks and answers, summed over the rounds, with one and with 64 requests in flight.
+declare -A cpu_ticks cpu_answers cpu1_ticks cpu1_answers
 # Messages Horalith left out of its report, counted by its record, per round.
 not_reported_steady=
 not_reported_64=
@@ -241,7 +243,10 @@ measure_fast() {
 measure_round() {
     local server=$1 pid line before answered
     pid=$(pid_of "$server")
+    before=$(settled_cpu "$pid")
     line=$(load "$server" --window 1 --count 20000 --duration "$closed_seconds")
+    cpu1_ticks[$server]=$((${cpu1_ticks[$server]:-0} + $(settled_cpu "$pid") - before))
+    cpu1_answers[$server]=$((${cpu1_answers[$server]:-0} + $(field "$line" answered)))
     p50[$server]+=" $(field "$line" p50_us)"
     p99[$server]+=" $(field "$line" p99_us)"
 
@@ -256,6 +261,7 @@ measure_round() {
     cpu_ticks[$server]=$((${cpu_ticks[$server]:-0} + $(settled_cpu "$pid") - before))
     cpu_answers[$server]=$((${cpu_answers[$server]:-0} + answered))
     rate64[$server]+=" $(field "$line" answers_per_s)"
+    p99w64[$server]+=" $(field "$line" p99_us)"
 
     local start
     start=$(awk -v r="$(field "$line" answers_per_s)" 'BEGIN { r = int(r); print (r > 100 ? r : 100) }')
@@ -390,6 +396,7 @@ report() {
     row "latency p50, window 1" "${p50[chronyd]}" "${p50[horalith]}" us
     row "latency p99, window 1" "${p99[chronyd]}" "${p99[horalith]}" us
     row "answers/s, window 64" "${rate64[chronyd]}" "${rate64[horalith]}" "answers/s"
+    row "latency p99, window 64" "${p99w64[chronyd]}" "${p99w64[horalith]}" us
     row "open-loop rate with under 1 % loss" "${openmax[chronyd]}" "${openmax[horalith]}" "requests/s"
     row "latency p50, $steady_rate requests/s" "${steady50[chronyd]}" "${steady50[horalith]}" us
     row "latency p99, $steady_rate requests/s" "${steady99[chronyd]}" "${steady99[horalith]}" us
@@ -400,10 +407,8 @@ report() {
     row "not reported, $steady_rate requests/s" "" "$not_reported_steady" "messages (record kept)" 0
     row "not reported, window 64" "" "$not_reported_64" "messages (record kept)" 0
     fast_rows
-    awk -v ct="${cpu_ticks[chronyd]}" -v ca="${cpu_answers[chronyd]}" -v ht="${cpu_ticks[horalith]}" \
-        -v ha="${cpu_answers[horalith]}" -v hz="$clock_ticks" 'BEGIN {
-        c = ca > 0 ? ct * 1e6 / hz / ca : 0; h = ha > 0 ? ht * 1e6 / hz / ha : 0
-        printf "  %-36s %12.1f %12.1f %8.3g  %s\n", "CPU per 1000 answers, window 64", c, h, (c > 0 ? h / c : 0), "ms" }'
+    cpu_row "CPU per 1000 answers, window 1" cpu1_ticks cpu1_answers
+    cpu_row "CPU per 1000 answers, window 64" cpu_ticks cpu_answers
     echo
     echo "== Horalith memory and CPU"
     printf '  %-36s %12s kB\n' "peak RSS idle (VmHWM)" "$idle_hwm"
@@ -411,7 +416,7 @@ report() {
         $((busy_hwm - idle_hwm)) "$busy_rss"
     printf '  %-36s %12s ms\n' "CPU per 1000 answers" "$memory_cpu_ms"
     echo "result rounds=$rounds p50_ratio=$(ratio_of p50) p99_ratio=$(ratio_of p99)" \
-        "rate64_ratio=$(ratio_of rate64) open_ratio=$(ratio_of openmax) steady_p50_ratio=$(ratio_of steady50)" \
+        "rate64_ratio=$(ratio_of rate64) p99w64_ratio=$(ratio_of p99w64) open_ratio=$(ratio_of openmax) steady_p50_ratio=$(ratio_of steady50)" \
         "steady_p99_ratio=$(ratio_of steady99) offset_ratio=$(ratio_of offset)" \
         "fast_p50_ratio=$(ratio_of fast50) fast_p99_ratio=$(ratio_of fast99)" \
         "fine_offset_ms=$(median "${fine_idle[horalith]}") fine_offset_loaded_ms=$(median "${fine_loaded[horalith]}")" \
@@ -419,6 +424,16 @@ report() {
         "busy_hwm_kb=$busy_hwm answered=$memory_answered cpu_ms_per_1000=$memory_cpu_ms" \
         "not_reported_steady=$(median "$not_reported_steady") not_reported_64=$(median "$not_reported_64")" \
         "not_reported_fast=$(median "$not_reported_fast") report_rate=$(median "$report_rate")"
+}
+
+# One row of CPU time per 1000 answers over all rounds: NAME, then the names of the arrays of
+# clock ticks and of answers.
+cpu_row() {
+    local -n ticks=$2 answers=$3
+    awk -v name="$1" -v ct="${ticks[chronyd]:-0}" -v ca="${answers[chronyd]:-0}" -v ht="${ticks[horalith]:-0}" \
+        -v ha="${answers[horalith]:-0}" -v hz="$clock_ticks" 'BEGIN {
+        c = ca > 0 ? ct * 1e6 / hz / ca : 0; h = ha > 0 ? ht * 1e6 / hz / ha : 0
+        printf "  %-36s %12.1f %12.1f %8.3g  %s\n", name, c, h, (c > 0 ? h / c : 0), "ms" }'
 }
 
 # Horalith's median over chronyd's for the array named NAME.
