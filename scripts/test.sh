@@ -14,11 +14,18 @@ cores=$(nproc)
 test_jobs=$((2 * cores))
 
 # Line tables only (-g1): what the sanitizers' reports and a backtrace need, at a fraction of
-# the compile and link time of full debug information; lld links faster than ld.
+# the compile and link time of full debug information; lld links faster than ld. The
+# sanitizer builds use -Og, which compiles faster than -O0 and runs the tests faster too.
+# Each library and program compiles as one unity file, so the headers they share (the
+# standard library's, Qt's, GoogleTest's) are read once per target rather than once per
+# file, and the test programs share precompiled headers: together they take less than half
+# the compile time.
 fast_build=(-G Ninja
             -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
-            -DCMAKE_CXX_FLAGS_DEBUG="-g1"
-            -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld")
+            -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1"
+            -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld"
+            -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=0
+            -DHORALITH_PRECOMPILED_HEADERS=ON)
 
 # Builds one tree and runs its tests: stage NAME TITLE CMAKE-OPTIONS...
 stage() {

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+#include "Clock.h"
 
-constexpr double kNanosPerSecond = 1e9;
+namespace {
 
 /// The moves the last sender makes in `duration`; it makes the most, (senders - 1) /
 /// senders of a move ahead of the first sender.

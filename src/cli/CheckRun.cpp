@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/CheckStatus.h"
+#include "cli/LateAnswers.h"
 #include "cli/StopSignals.h"
 #include "endpoint/NTPSocket.h"
 #include "names/HostLookups.h"
@@ -25,8 +26,6 @@
 
 namespace {
 
-/// The least time a check waits after its last request for late answers.
-constexpr int kLateAnswersMinimumMs = 1000;
 /// How often the check looks whether every request has been answered, once the last is out.
 constexpr int kAnsweredPollMs = 10;
 
@@ -90,7 +89,7 @@ private:
         m_run.Tick();
         if (m_run.Remaining() != 0) return;
         m_requestTimer.stop();
-        m_lateAnswersTimer.start(std::max(TimerPeriodMs(m_settings.delay), kLateAnswersMinimumMs));
+        m_lateAnswersTimer.start(LateAnswersWaitMs(m_settings.delay));
         // The answers come on the report's thread; this one looks for them, so that nothing
         // is posted across threads per answer.
         m_answeredTimer.start();

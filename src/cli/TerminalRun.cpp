@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "cli/LateAnswers.h"
 #include "cli/NtsTally.h"
 #include "cli/RunSummary.h"
 #include "cli/StopSignals.h"
@@ -23,12 +24,9 @@
 #include "run/RunSettings.h"
 #include "run/RunTally.h"
 #include "run/ServerTallies.h"
+#include "time/TimeConstants.h"
 
 namespace {
-
-/// The least time a run waits after its last request for late answers.
-constexpr int kLateAnswersMinimumMs = 1000;
-constexpr double kMillisecondsPerSecond = 1000.0;
 
 /// The endpoint's main sink for the life of a terminal run. The report calls it on its own
 /// thread; the run's timers work on this one.
@@ -120,7 +118,7 @@ private:
         if (const auto sent = m_run.Tick()) m_counts.sent += *sent;
         if (m_run.Remaining() != 0) return;
         m_requestTimer.stop();
-        m_lateAnswersTimer.start(std::max(TimerPeriodMs(m_settings.delay), kLateAnswersMinimumMs));
+        m_lateAnswersTimer.start(LateAnswersWaitMs(m_settings.delay));
     }
 
     /// With several servers, prints a summary line for each of `figures`; whether every one

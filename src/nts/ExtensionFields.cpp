@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
-namespace {
+#include "nts/NetworkWord.h"
 
-std::uint16_t Word(const std::uint8_t* bytes) { return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]); }
+namespace {
 
 std::size_t Padded(std::size_t length) { return (length + 3) & ~static_cast<std::size_t>(3); }
 
@@ -29,8 +29,8 @@ bool ParseFields(const std::uint8_t* data, std::size_t size, std::vector<Extensi
     while (at < size) {
         if (size - at < kFieldHeaderLength) return false;
         ExtensionField field;
-        field.type = Word(data + at);
-        field.length = Word(data + at + 2);
+        field.type = NetworkWord(data + at);
+        field.length = NetworkWord(data + at + 2);
         if (field.length < kFieldMinLength || field.length % 4 != 0 || field.length > size - at) return false;
         field.offset = baseOffset + at;
         field.body = data + at + kFieldHeaderLength;
@@ -43,8 +43,8 @@ bool ParseFields(const std::uint8_t* data, std::size_t size, std::vector<Extensi
 
 bool SplitAuthenticator(const ExtensionField& field, AuthenticatorParts& parts) {
     if (field.bodyLength < 4) return false;
-    const std::size_t nonceLength = Word(field.body);
-    const std::size_t ciphertextLength = Word(field.body + 2);
+    const std::size_t nonceLength = NetworkWord(field.body);
+    const std::size_t ciphertextLength = NetworkWord(field.body + 2);
     const std::size_t room = field.bodyLength - 4;
     if (Padded(nonceLength) > room || Padded(ciphertextLength) > room - Padded(nonceLength)) return false;
     parts.nonce = field.body + 4;

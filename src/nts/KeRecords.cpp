@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-namespace {
+#include "nts/NetworkWord.h"
 
-std::uint16_t Word(const std::uint8_t* bytes) { return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]); }
+namespace {
 
 void PutWord(std::vector<std::uint8_t>& out, std::uint16_t word) {
     out.push_back(static_cast<std::uint8_t>(word >> 8));
@@ -63,8 +63,8 @@ KeResponseParser::State KeResponseParser::Feed(const std::uint8_t* data, std::si
 void KeResponseParser::TakeRecords() {
     std::size_t at = 0;
     while (m_state == State::NeedMore && m_pending.size() - at >= 4) {
-        const std::uint16_t typeWord = Word(&m_pending[at]);
-        const std::size_t length = Word(&m_pending[at + 2]);
+        const std::uint16_t typeWord = NetworkWord(&m_pending[at]);
+        const std::size_t length = NetworkWord(&m_pending[at + 2]);
         if (m_pending.size() - at - 4 < length) break;
         TakeRecord((typeWord & kCriticalBit) != 0, typeWord & 0x7FFF, &m_pending[at + 4], length);
         at += 4 + length;
@@ -95,7 +95,7 @@ void KeResponseParser::TakeRecord(bool critical, std::uint16_t type, const std::
             if (!needWords("next protocol")) return;
             m_sawNextProtocol = true;
             for (std::size_t i = 0; i < length; i += 2)
-                if (Word(body + i) == kNextProtocolNtpV4) return;
+                if (NetworkWord(body + i) == kNextProtocolNtpV4) return;
             Fail(KeProblem::NoNtpV4);
             return;
         case KeRecordType::Error:
@@ -103,20 +103,20 @@ void KeResponseParser::TakeRecord(bool critical, std::uint16_t type, const std::
                 Fail(KeProblem::Malformed, type, "error record of " + std::to_string(length) + " bytes");
                 return;
             }
-            Fail(KeProblem::ServerError, Word(body));
+            Fail(KeProblem::ServerError, NetworkWord(body));
             return;
         case KeRecordType::Warning:
             if (length != 2) {
                 Fail(KeProblem::Malformed, type, "warning record of " + std::to_string(length) + " bytes");
                 return;
             }
-            Fail(KeProblem::ServerWarning, Word(body));
+            Fail(KeProblem::ServerWarning, NetworkWord(body));
             return;
         case KeRecordType::AeadAlgorithm:
             if (!needWords("algorithm")) return;
             m_sawAead = true;
             for (std::size_t i = 0; i < length; i += 2)
-                if (Word(body + i) == kAeadAesSivCmac256) {
+                if (NetworkWord(body + i) == kAeadAesSivCmac256) {
                     m_response.aead = kAeadAesSivCmac256;
                     return;
                 }
@@ -145,7 +145,7 @@ void KeResponseParser::TakeRecord(bool critical, std::uint16_t type, const std::
                 Fail(KeProblem::Malformed, type, "NTP port record of " + std::to_string(length) + " bytes");
                 return;
             }
-            m_response.ntpPort = Word(body);
+            m_response.ntpPort = NetworkWord(body);
             return;
     }
     // A type we do not know: skipped unless the server says we must understand it.

@@ -11,13 +11,13 @@
 #include <cmath>
 
 #include "run/RunFigures.h"
+#include "time/TimeConstants.h"
 #include "ui/PlotView.h"
 #include "ui/RunPlot.h"
 #include "ui/WindowPlacement.h"
 
 namespace {
 
-constexpr double kMillisecondsPerSecond = 1000.0;
 constexpr int kFigureDecimals = 3;
 constexpr QSize kInitialSize(720, 480);
 /// The size a window still at the size it opened with takes for several servers: room for their

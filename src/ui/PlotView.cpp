@@ -8,11 +8,11 @@
 #include <cmath>
 #include <iterator>
 
+#include "time/TimeConstants.h"
 #include "ui/RunPlot.h"
 
 namespace {
 
-constexpr double kMillisecondsPerSecond = 1000.0;
 /// Room left above and below the values, as a share of their span.
 constexpr double kAxisMargin = 0.05;
 /// The least span of an axis, so that one value or values all alike still get a scale.

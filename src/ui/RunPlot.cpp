@@ -4,11 +4,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace {
-
-constexpr double kMillisecondsPerSecond = 1000.0;
-
-}  // namespace
+#include "time/TimeConstants.h"
 
 void RunPlot::Start() { Reset(true); }
 

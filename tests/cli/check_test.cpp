@@ -9,7 +9,6 @@
 #include <cmath>
 #include <map>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "support/ChildProcess.h"
 #include "support/NetworkNamespace.h"
 #include "support/ShiftedNtpServer.h"
+#include "support/TextPatterns.h"
 #include "support/UdpPeer.h"
 
 namespace {
@@ -37,14 +37,14 @@ std::map<std::string, Perfdata> ParsePerfdata(const std::string& line) {
     std::map<std::string, Perfdata> items;
     const std::size_t bar = line.find('|');
     if (bar == std::string::npos) return items;
-    const std::regex item(R"(('[^']+'|[^ =']+)=(-?\d+\.\d+|U)(s?);([^; ]*);([^; ]*);(?: |$))");
+    const std::string item = R"(('[^']+'|[^ =']+)=(-?\d+\.\d+|U)(s?);([^; ]*);([^; ]*);(?: |$))";
     const std::string perfdata = line.substr(bar + 1);
-    auto begin = std::sregex_iterator(perfdata.begin(), perfdata.end(), item);
     std::size_t covered = 0;
-    for (auto match = begin; match != std::sregex_iterator(); ++match) {
-        EXPECT_EQ(static_cast<std::size_t>(match->position()), covered) << "perfdata: " << perfdata;
-        covered = static_cast<std::size_t>(match->position() + match->length());
-        items[(*match)[1]] = Perfdata{(*match)[2], (*match)[3], (*match)[4], (*match)[5]};
+    for (const PatternMatch& match : EveryMatch(perfdata, item)) {
+        EXPECT_EQ(match.position, covered) << "perfdata: " << perfdata;
+        covered = match.position + match.groups[0].size();
+        const std::vector<std::string>& groups = match.groups;
+        items[groups[1]] = Perfdata{groups[2], groups[3], groups[4], groups[5]};
     }
     EXPECT_EQ(covered, perfdata.size()) << "perfdata: " << perfdata;
     return items;
@@ -52,9 +52,8 @@ std::map<std::string, Perfdata> ParsePerfdata(const std::string& line) {
 
 /// The offset a status line's text gives, as it prints it; empty when it gives none.
 std::string OffsetText(const std::string& line) {
-    std::smatch match;
-    if (!std::regex_search(line, match, std::regex(R"(offset (-?\d+\.\d{6}) s from )"))) return std::string();
-    return match[1];
+    const std::vector<std::string> match = FirstMatch(line, R"(offset (-?\d+\.\d{6}) s from )");
+    return match.empty() ? std::string() : match[1];
 }
 
 struct CheckCase {
@@ -74,7 +73,7 @@ ServerHabits Saying(const ShiftedAnswer& says) {
 }
 
 /// `pattern` with its "~" for an offset and the rest taken as it stands.
-std::regex Pattern(const std::string& pattern) {
+std::string Pattern(const std::string& pattern) {
     std::string escaped;
     for (const char c : pattern) {
         if (c == '~') {
@@ -84,7 +83,7 @@ std::regex Pattern(const std::string& pattern) {
         if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) escaped += '\\';
         escaped += c;
     }
-    return std::regex(escaped);
+    return escaped;
 }
 
 TEST(Check, JudgesEachServerAndTheWorstDecides) {
@@ -162,7 +161,7 @@ TEST(Check, JudgesEachServerAndTheWorstDecides) {
         ASSERT_EQ(lines.size(), c.lines.size()) << horalith.Output();
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const std::string text = i == 0 ? lines[0].substr(0, lines[0].find('|')) : lines[i];
-            EXPECT_TRUE(std::regex_match(text, Pattern(c.lines[i]))) << text;
+            EXPECT_TRUE(MatchesWhole(text, Pattern(c.lines[i]))) << text;
         }
 
         // The perfdata read back: a label per server, each with the thresholds given and the

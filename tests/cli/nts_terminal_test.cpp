@@ -12,7 +12,6 @@
 #include <QJsonObject>
 #include <atomic>
 #include <memory>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "support/Chronyd.h"
 #include "support/LabCertificates.h"
 #include "support/NetworkNamespace.h"
+#include "support/TextPatterns.h"
 #include "support/UdpPeer.h"
 
 namespace {
@@ -49,9 +49,8 @@ QJsonObject Parsed(const std::string& json) {
 /// The lines of `lines` that match `pattern`.
 std::vector<std::string> Matching(const std::vector<std::string>& lines, const std::string& pattern) {
     std::vector<std::string> found;
-    const std::regex shape(pattern);
     for (const std::string& line : lines)
-        if (std::regex_match(line, shape)) found.push_back(line);
+        if (MatchesWhole(line, pattern)) found.push_back(line);
     return found;
 }
 
@@ -78,18 +77,18 @@ TEST(NtsTerminal, TenAuthenticatedAnswersOneExchangeCookiesRenewedAndRecorded) {
 
     const std::vector<std::string> exchanges = Matching(lines, "NTS-KE .*");
     ASSERT_EQ(exchanges.size(), 1U) << horalith.Output();
-    EXPECT_TRUE(std::regex_match(exchanges[0],
-                                 std::regex(R"(NTS-KE nts\.test:4460: TLS1\.3, certificate CN=nts\.test \(issuer )"
-                                            R"(CN=Horalith Lab CA, valid until \d{4}-\d\d-\d\d\), )"
-                                            R"(AEAD_AES_SIV_CMAC_256, 8 cookies, NTP server 127\.0\.0\.2:123, \d+ ms)")))
+    EXPECT_TRUE(MatchesWhole(exchanges[0],
+                             R"(NTS-KE nts\.test:4460: TLS1\.3, certificate CN=nts\.test \(issuer )"
+                             R"(CN=Horalith Lab CA, valid until \d{4}-\d\d-\d\d\), )"
+                             R"(AEAD_AES_SIV_CMAC_256, 8 cookies, NTP server 127\.0\.0\.2:123, \d+ ms)"))
         << exchanges[0];
     EXPECT_EQ(Matching(lines, R"(NTS: authenticated, \d+ new cookies? \(\d+ left\))").size(), 10U)
         << horalith.Output();
     EXPECT_TRUE(Matching(lines, "NTS: not authenticated.*").empty());
     // Each answer lists its extension fields.
     EXPECT_GE(Matching(lines, ".*[Aa]uthenticator.*").size(), 10U) << horalith.Output();
-    EXPECT_TRUE(std::regex_match(lines.back(), std::regex("Summary: sent 10, received 10, answers 10, unanswered 0, " +
-                                                          kSummaryFigures + ", not authenticated 0")))
+    EXPECT_TRUE(MatchesWhole(lines.back(), "Summary: sent 10, received 10, answers 10, unanswered 0, " +
+                                               kSummaryFigures + ", not authenticated 0"))
         << lines.back();
 
     const std::vector<std::string> records = Lines(ReadFile(record));
@@ -114,8 +113,7 @@ TEST(NtsTerminal, TenAuthenticatedAnswersOneExchangeCookiesRenewedAndRecorded) {
         EXPECT_TRUE(nts.value("reason").isNull()) << line;
         EXPECT_EQ(nts.value("aead").toString(), "AEAD_AES_SIV_CMAC_256");
         EXPECT_GE(nts.value("cookies_left").toInt(), 1) << line;
-        EXPECT_TRUE(std::regex_match(nts.value("unique_id").toString().toStdString(), std::regex("[0-9a-f]{64}")))
-            << line;
+        EXPECT_TRUE(MatchesWhole(nts.value("unique_id").toString().toStdString(), "[0-9a-f]{64}")) << line;
     }
     EXPECT_EQ(exchangeRecords, 1);
     EXPECT_EQ(answers, 10);
@@ -185,7 +183,7 @@ TEST(NtsTerminal, AFailedKeyExchangeIsOneLineNothingIsSentAndTheStatusIsOne) {
         const std::vector<std::string> lines = Lines(horalith.Output());
         const std::vector<std::string> exchanges = Matching(lines, "NTS-KE .*");
         ASSERT_FALSE(exchanges.empty()) << horalith.Output();
-        for (const std::string& exchange : exchanges) EXPECT_TRUE(std::regex_match(exchange, std::regex(c.line))) << exchange;
+        for (const std::string& exchange : exchanges) EXPECT_TRUE(MatchesWhole(exchange, c.line)) << exchange;
         // Every request waited for an exchange that failed: none was sent.
         EXPECT_EQ(Matching(lines, "Couldn't send an NTS request: no key exchange worked").size(), 2U)
             << horalith.Output();
@@ -202,9 +200,9 @@ TEST(NtsTerminal, AFailedKeyExchangeIsOneLineNothingIsSentAndTheStatusIsOne) {
             EXPECT_FALSE(error.empty());
             EXPECT_EQ(exchanges[i].substr(exchanges[i].size() - error.size()), error);
         }
-        EXPECT_TRUE(std::regex_match(lines.back(), std::regex("Summary: sent 0, received 0, answers 0, unanswered 0, " +
-                                                              kSummaryFigures + ", not authenticated 0, key exchanges "
-                                                              "failed " + std::to_string(exchanges.size()))))
+        EXPECT_TRUE(MatchesWhole(lines.back(), "Summary: sent 0, received 0, answers 0, unanswered 0, " +
+                                                   kSummaryFigures + ", not authenticated 0, key exchanges failed " +
+                                                   std::to_string(exchanges.size())))
             << lines.back();
     }
 }
@@ -266,8 +264,8 @@ TEST(NtsTerminal, AnAnswerChangedOnItsWayIsNotAuthenticatedAndNotCounted) {
         << horalith.Output();
     EXPECT_EQ(Matching(lines, "NTS: not authenticated: authenticator does not verify").size(), 3U)
         << horalith.Output();
-    EXPECT_TRUE(std::regex_match(lines.back(), std::regex("Summary: sent 3, received 3, answers 0, unanswered 3, " +
-                                                          kSummaryFigures + ", not authenticated 3")))
+    EXPECT_TRUE(MatchesWhole(lines.back(), "Summary: sent 3, received 3, answers 0, unanswered 3, " +
+                                               kSummaryFigures + ", not authenticated 3"))
         << lines.back();
 }
 

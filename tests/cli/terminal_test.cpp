@@ -20,7 +20,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -33,6 +32,7 @@
 #include "support/RecordCheck.h"
 #include "support/ShiftedNtpServer.h"
 #include "support/SmallTmpfs.h"
+#include "support/TextPatterns.h"
 #include "support/UdpPeer.h"
 
 namespace {
@@ -74,19 +74,18 @@ bool WaitForLines(const ChildProcess& child, std::size_t count) {
 
 /// Each line of a report, by its place in the seven; a zero timestamp shows as "Invalid".
 const std::string kTime = R"((\d{4}/\d\d/\d\d \d\d:\d\d:\d\d\.\d{3}|Invalid))";
-const std::regex kReportShape[kReportLines] = {
-    std::regex(R"(Msg \d+ \S+ Mode: \d\([a-z ]+\) LI: \d VN: \d Stratum: \d+ Poll: \d+ Precision \d+\.\d{6} )"
-               R"(Refid=\S* Delay=\d+\.\d{3} Disp=\d+\.\d{3})"),
-    std::regex("Ref time=" + kTime), std::regex("Org=" + kTime), std::regex("Rec=" + kTime),
-    std::regex("Xmt=" + kTime), std::regex("Sys=" + kTime),
-    std::regex(R"(Offset=-?\d+\.\d{3},Roundtrip delay=-?\d+\.\d{4})"),
+const std::string kReportShape[kReportLines] = {
+    R"(Msg \d+ \S+ Mode: \d\([a-z ]+\) LI: \d VN: \d Stratum: \d+ Poll: \d+ Precision \d+\.\d{6} )"
+    R"(Refid=\S* Delay=\d+\.\d{3} Disp=\d+\.\d{3})",
+    "Ref time=" + kTime, "Org=" + kTime, "Rec=" + kTime, "Xmt=" + kTime, "Sys=" + kTime,
+    R"(Offset=-?\d+\.\d{3},Roundtrip delay=-?\d+\.\d{4})",
 };
 
 /// The seven lines from `first` on; each must have its shape.
 std::vector<std::string> Report(const std::vector<std::string>& lines, std::size_t first) {
     std::vector<std::string> report(lines.begin() + first, lines.begin() + first + kReportLines);
     for (std::size_t i = 0; i < kReportLines; ++i)
-        EXPECT_TRUE(std::regex_match(report[i], kReportShape[i])) << "line " << i << ": " << report[i];
+        EXPECT_TRUE(MatchesWhole(report[i], kReportShape[i])) << "line " << i << ": " << report[i];
     return report;
 }
 
@@ -120,9 +119,8 @@ std::string MinMeanMax(const std::vector<std::string>& records, const char* key)
 
 /// The seconds a summary line gives as elapsed, as it prints them.
 std::string Elapsed(const std::string& summary) {
-    std::smatch match;
-    std::regex_search(summary, match, std::regex(R"(, elapsed (\d+\.\d{3}) s,)"));
-    return match.empty() ? "-1" : match[1].str();
+    const std::vector<std::string> match = FirstMatch(summary, R"(, elapsed (\d+\.\d{3}) s,)");
+    return match.empty() ? "-1" : match[1];
 }
 
 TEST(Terminal, ReportsEveryAnswerOfARunOverEitherFamilyAndRecordsIt) {
@@ -253,9 +251,9 @@ TEST(Terminal, ASilentServerEndsTheRunWithStatusOne) {
     EXPECT_EQ(lines[0], kPortInUseLine);
     EXPECT_EQ(lines[1], kNoMulticastLine);
     EXPECT_EQ(lines[2], kNoMulticastLine6);
-    EXPECT_TRUE(std::regex_match(lines[3], std::regex(R"(Summary: sent 2, received 0, answers 0, unanswered 2, )"
-                                                      R"(elapsed \d+\.\d{3} s, offset min/mean/max -/-/- s, )"
-                                                      R"(delay min/mean/max -/-/- s)")))
+    EXPECT_TRUE(MatchesWhole(lines[3], R"(Summary: sent 2, received 0, answers 0, unanswered 2, )"
+                                       R"(elapsed \d+\.\d{3} s, offset min/mean/max -/-/- s, )"
+                                       R"(delay min/mean/max -/-/- s)"))
         << lines[3];
     // After the last request the run waits at least a second for late answers.
     EXPECT_GE(std::stod(Elapsed(lines[3])), 1.0);
@@ -362,8 +360,8 @@ TEST(Terminal, FineMeasuresAServer50MillisecondsAheadToTheMicrosecondInLinesReco
         const std::vector<std::string> report(lines.begin() + 3 + answer * kReportLines,
                                               lines.begin() + 3 + (answer + 1) * kReportLines);
         for (std::size_t i = 1; i < 6; ++i)
-            EXPECT_TRUE(std::regex_match(report[i], std::regex(R"([A-Za-z ]+=)" + fineTime))) << report[i];
-        EXPECT_TRUE(std::regex_match(report[6], std::regex(R"(Offset=-?\d+\.\d{6},Roundtrip delay=-?\d+\.\d{6})")))
+            EXPECT_TRUE(MatchesWhole(report[i], R"([A-Za-z ]+=)" + fineTime)) << report[i];
+        EXPECT_TRUE(MatchesWhole(report[6], R"(Offset=-?\d+\.\d{6},Roundtrip delay=-?\d+\.\d{6})"))
             << report[6];
         EXPECT_EQ(RecordDisagreement(records[answer], report), "");
         const QJsonObject parsed = Parsed(records[answer]);
@@ -403,23 +401,23 @@ TEST(Terminal, EveryAddressOfANameBesideAServerThatCannotBeResolved) {
     ASSERT_EQ(lines.size(), 3 + 2 * (1 + 2 * kReportLines) + 3 + 1) << horalith.Output();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), NoAddressLine("nowhere.test")), 2);
     const std::string figures = R"(, offset min/mean/max \S+ s, delay min/mean/max \S+ s)";
-    const std::regex expected[] = {
-        std::regex(R"(Summary \(pool\.test \(127\.0\.0\.2\)\): sent 2, answers 2, unanswered 0)" + figures),
-        std::regex(R"(Summary \(pool\.test \(127\.0\.0\.3\)\): sent 2, answers 2, unanswered 0)" + figures),
-        std::regex(R"(Summary \(nowhere\.test\): sent 2, answers 0, unanswered 2, offset min/mean/max -/-/- s, )"
-                   R"(delay min/mean/max -/-/- s)"),
-        std::regex(R"(Summary: sent 6, received 4, answers 4, unanswered 2, elapsed .*)"),
+    const std::string expected[] = {
+        R"(Summary \(pool\.test \(127\.0\.0\.2\)\): sent 2, answers 2, unanswered 0)" + figures,
+        R"(Summary \(pool\.test \(127\.0\.0\.3\)\): sent 2, answers 2, unanswered 0)" + figures,
+        R"(Summary \(nowhere\.test\): sent 2, answers 0, unanswered 2, offset min/mean/max -/-/- s, )"
+        R"(delay min/mean/max -/-/- s)",
+        R"(Summary: sent 6, received 4, answers 4, unanswered 2, elapsed .*)",
     };
     for (std::size_t i = 0; i < 4; ++i)
-        EXPECT_TRUE(std::regex_match(lines[lines.size() - 4 + i], expected[i])) << lines[lines.size() - 4 + i];
+        EXPECT_TRUE(MatchesWhole(lines[lines.size() - 4 + i], expected[i])) << lines[lines.size() - 4 + i];
 }
 
 /// Whether every offset of `summary` lies within a second: no forged answer, an hour
 /// ahead, was counted.
 bool OffsetsWithinASecond(const std::string& summary) {
-    std::smatch match;
-    if (!std::regex_search(summary, match, std::regex(R"(offset min/mean/max (\S+)/(\S+)/(\S+) s)"))) return false;
-    return std::abs(std::stod(match[1].str())) < 1 && std::abs(std::stod(match[3].str())) < 1;
+    const std::vector<std::string> match = FirstMatch(summary, R"(offset min/mean/max (\S+)/(\S+)/(\S+) s)");
+    if (match.empty()) return false;
+    return std::abs(std::stod(match[1])) < 1 && std::abs(std::stod(match[3])) < 1;
 }
 
 TEST(Terminal, OnlyAnswersToOurRequestsCountWhateverElseArrives) {
@@ -753,8 +751,7 @@ TEST(Terminal, AnswersAndRecordGoOnWhenStandardOutputOrTheRecordFails) {
             EXPECT_EQ(ErrorsBeyondSetUpCauses(horalith.Errors()), RecordFailureLine(record, c.cause));
             const std::vector<std::string> lines = Lines(horalith.Output());
             ASSERT_EQ(lines.size(), kSetUpBesideAnIPv6Server.size() + received * kReportLines + 1);
-            EXPECT_TRUE(std::regex_match(lines.back(), std::regex(summary + ", not recorded " +
-                                                                  std::to_string(received))))
+            EXPECT_TRUE(MatchesWhole(lines.back(), summary + ", not recorded " + std::to_string(received)))
                 << lines.back();
             continue;
         }
@@ -762,7 +759,7 @@ TEST(Terminal, AnswersAndRecordGoOnWhenStandardOutputOrTheRecordFails) {
         ASSERT_EQ(errors.size(), 2U) << horalith.Errors();
         EXPECT_EQ(errors[0], std::string("horalith: writing to standard output failed: ") + c.cause +
                                  "; nothing more is printed there, the run goes on");
-        EXPECT_TRUE(std::regex_match(errors[1], std::regex(summary))) << errors[1];
+        EXPECT_TRUE(MatchesWhole(errors[1], summary)) << errors[1];
         std::string fault;
         const std::vector<QJsonObject> records = RecordObjects(ReadFile(record), fault);
         EXPECT_EQ(fault, "");
@@ -846,9 +843,8 @@ TEST(Terminal, ARecordThatCannotBeWrittenMidRunKeepsWholeLinesAndCountsTheRest) 
             EXPECT_TRUE(notRecorded.empty());
         }
         const std::string summary = Lines(horalith.Output()).back();
-        EXPECT_TRUE(std::regex_match(summary, std::regex("Summary: sent " + std::to_string(kRequests) + ", received " +
-                                                         std::to_string(kRequests) + ", .*, not recorded " +
-                                                         std::to_string(lost))))
+        EXPECT_TRUE(MatchesWhole(summary, "Summary: sent " + std::to_string(kRequests) + ", received " +
+                                              std::to_string(kRequests) + ", .*, not recorded " + std::to_string(lost)))
             << summary;
     }
 }

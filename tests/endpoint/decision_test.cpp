@@ -4,8 +4,6 @@
 // requests (this run's, an earlier run's, another server's, one already answered, none).
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -15,6 +13,7 @@
 #include "endpoint/Marker.h"
 #include "endpoint/MessageHandling.h"
 #include "endpoint/SentRequests.h"
+#include "support/WireTimestamp.h"
 
 namespace {
 
@@ -30,11 +29,9 @@ NetAddress At(const std::string& text) {
     return address;
 }
 
-NTPTimestamp Stamp(std::uint32_t seconds, std::uint32_t fraction) { return {htonl(seconds), htonl(fraction)}; }
-
 /// A datagram of `length` bytes: byte 0 gives version 3 and `mode`, the originate
 /// timestamp is `originate`.
-std::vector<unsigned char> Datagram(int mode, int length, NTPTimestamp originate = Stamp(1, 2)) {
+std::vector<unsigned char> Message(int mode, int length, NTPTimestamp originate = Wire(1, 2)) {
     std::vector<unsigned char> bytes(static_cast<std::size_t>(length), 0);
     if (length > 0) bytes[0] = static_cast<unsigned char>(0x18 | mode);
     if (length >= 32) std::memcpy(bytes.data() + 24, &originate, sizeof originate);
@@ -77,7 +74,7 @@ TEST(Decision, EveryModeAndLength) {
     for (const Case& c : cases) {
         SCOPED_TRACE("mode " + std::to_string(c.mode) + ", " + std::to_string(c.length) + " bytes" +
                      (c.own ? ", own" : ""));
-        const std::vector<unsigned char> bytes = Datagram(c.mode, c.length);
+        const std::vector<unsigned char> bytes = Message(c.mode, c.length);
         const Decision decision = Decide(bytes.data(), c.length, peer, c.own, none);
         EXPECT_EQ(decision.action, c.action);
         EXPECT_EQ(decision.replyMode, c.replyMode);
@@ -86,21 +83,21 @@ TEST(Decision, EveryModeAndLength) {
 }
 
 TEST(Decision, AServerMessageWithTheMarkerIsDropped) {
-    NTPTimestamp marked = Stamp(1, 0);
+    NTPTimestamp marked = Wire(1, 0);
     std::memcpy(&marked.fraction, kServerMarker, sizeof kServerMarker);
-    const std::vector<unsigned char> bytes = Datagram(kModeServer, 48, marked);
+    const std::vector<unsigned char> bytes = Message(kModeServer, 48, marked);
     EXPECT_EQ(Decide(bytes.data(), 48, At("192.0.2.1"), false, SentRequests()).action, Action::Drop);
     // The marker is a server's mark only: a broadcast carrying it is reported.
-    const std::vector<unsigned char> broadcast = Datagram(kModeBroadcast, 48, marked);
+    const std::vector<unsigned char> broadcast = Message(kModeBroadcast, 48, marked);
     EXPECT_EQ(Decide(broadcast.data(), 48, At("192.0.2.1"), false, SentRequests()).action, Action::Report);
 }
 
 TEST(Decision, AServerMessageAnswersARequestOfThisRunOnce) {
     const NetAddress server = At("192.0.2.1");
     const NetAddress other = At("192.0.2.2");
-    const NTPTimestamp toServer = Stamp(3900000000U, 1234567);
-    const NTPTimestamp toOther = Stamp(3900000000U, 7654321);
-    const NTPTimestamp earlier = Stamp(3899999999U, 42);
+    const NTPTimestamp toServer = Wire(3900000000U, 1234567);
+    const NTPTimestamp toOther = Wire(3900000000U, 7654321);
+    const NTPTimestamp earlier = Wire(3899999999U, 42);
     const Clock::time_point now = Clock::now();
 
     SentRequests sent;
@@ -121,12 +118,12 @@ TEST(Decision, AServerMessageAnswersARequestOfThisRunOnce) {
         {"another server's request", server, toOther, -1},
         {"this run's request, from the wrong host", other, toServer, -1},
         {"a request of an earlier run", server, earlier, -1},
-        {"nothing sent", server, Stamp(3900000000U, 1234568), -1},
+        {"nothing sent", server, Wire(3900000000U, 1234568), -1},
         {"a request already answered", server, toServer, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<unsigned char> bytes = Datagram(kModeServer, 48, c.originate);
+        const std::vector<unsigned char> bytes = Message(kModeServer, 48, c.originate);
         const Decision decision = Decide(bytes.data(), 48, c.from, false, sent);
         EXPECT_EQ(decision.action, Action::Report);
         EXPECT_EQ(decision.match.server, c.server);
@@ -138,18 +135,18 @@ TEST(Decision, AServerMessageAnswersARequestOfThisRunOnce) {
         sent.Answered(decision.match);
     }
     // Only a server-mode message answers: a broadcast echoing the timestamp does not.
-    const std::vector<unsigned char> broadcast = Datagram(kModeBroadcast, 48, toOther);
+    const std::vector<unsigned char> broadcast = Message(kModeBroadcast, 48, toOther);
     EXPECT_FALSE(Decide(broadcast.data(), 48, other, false, sent).match.Answers());
-    const std::vector<unsigned char> answer = Datagram(kModeServer, 48, toOther);
+    const std::vector<unsigned char> answer = Message(kModeServer, 48, toOther);
     EXPECT_EQ(Decide(answer.data(), 48, other, false, sent).match.server, 1);
 }
 
 TEST(Decision, ALinkLocalServerGivenWithoutItsScopeMatchesItsReplies) {
-    const NTPTimestamp transmit = Stamp(3900000000U, 99);
+    const NTPTimestamp transmit = Wire(3900000000U, 99);
     SentRequests sent;
     sent.Begin(kRun, kWindow);
     sent.Remember(At("fe80::1"), transmit, 0, Clock::now());
-    const std::vector<unsigned char> bytes = Datagram(kModeServer, 48, transmit);
+    const std::vector<unsigned char> bytes = Message(kModeServer, 48, transmit);
     EXPECT_FALSE(Decide(bytes.data(), 48, At("fe80::2%1"), false, sent).match.Answers());
     EXPECT_EQ(Decide(bytes.data(), 48, At("fe80::1%1"), false, sent).match.server, 0);
 
@@ -177,8 +174,8 @@ std::vector<unsigned char> WithFields(std::vector<unsigned char> bytes, std::siz
 
 TEST(Decision, ADatagramBeyondTheNtpLengthsIsTakenOnlyAsTheAnswerToAnNtsRequest) {
     const NetAddress server = At("192.0.2.1");
-    const NTPTimestamp ntsRequest = Stamp(3900000000U, 11);
-    const NTPTimestamp plainRequest = Stamp(3900000000U, 22);
+    const NTPTimestamp ntsRequest = Wire(3900000000U, 11);
+    const NTPTimestamp plainRequest = Wire(3900000000U, 22);
     SentRequests sent;
     sent.Begin(kRun, kWindow);
     sent.Remember(server, ntsRequest, 0, Clock::now(), NtsRequestState{});
@@ -202,11 +199,11 @@ TEST(Decision, ADatagramBeyondTheNtpLengthsIsTakenOnlyAsTheAnswerToAnNtsRequest)
         {"an answer to a plain request", kModeServer, plainRequest, 100, true, server, Action::NotNTP, -1},
         {"from another host", kModeServer, ntsRequest, 100, true, At("192.0.2.9"), Action::NotNTP, -1},
         {"no server message", kModeBroadcast, ntsRequest, 100, true, server, Action::NotNTP, -1},
-        {"answering nothing", kModeServer, Stamp(1, 1), 100, true, server, Action::NotNTP, -1},
+        {"answering nothing", kModeServer, Wire(1, 1), 100, true, server, Action::NotNTP, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<unsigned char> bytes = WithFields(Datagram(c.mode, 48, c.originate), c.fieldBytes, c.whole);
+        const std::vector<unsigned char> bytes = WithFields(Message(c.mode, 48, c.originate), c.fieldBytes, c.whole);
         const Decision decision = Decide(bytes.data(), static_cast<int>(bytes.size()), c.from, false, sent);
         EXPECT_EQ(decision.action, c.action);
         EXPECT_EQ(decision.match.server, c.server);
@@ -214,7 +211,7 @@ TEST(Decision, ADatagramBeyondTheNtpLengthsIsTakenOnlyAsTheAnswerToAnNtsRequest)
         EXPECT_EQ(sent.NtsOf(decision.match) != nullptr, c.server >= 0);
     }
     // A plain-length answer to the NTS request is its answer too, to be checked.
-    const std::vector<unsigned char> plain = Datagram(kModeServer, 48, ntsRequest);
+    const std::vector<unsigned char> plain = Message(kModeServer, 48, ntsRequest);
     const Decision decision = Decide(plain.data(), 48, server, false, sent);
     EXPECT_EQ(decision.match.server, 0);
     EXPECT_TRUE(decision.match.nts);
@@ -226,13 +223,13 @@ TEST(Decision, TheTableHoldsEveryRequestUntilItsWindowIsOver) {
     constexpr std::uint32_t kRequests = 100000;
     SentRequests sent;
     sent.Begin(kRun, kWindow);
-    for (std::uint32_t i = 0; i < kRequests; ++i) sent.Remember(server, Stamp(1, i), static_cast<int>(i), start);
+    for (std::uint32_t i = 0; i < kRequests; ++i) sent.Remember(server, Wire(1, i), static_cast<int>(i), start);
     EXPECT_EQ(sent.Size(), kRequests);
-    const std::vector<unsigned char> first = Datagram(kModeServer, 48, Stamp(1, 0));
+    const std::vector<unsigned char> first = Message(kModeServer, 48, Wire(1, 0));
     EXPECT_EQ(Decide(first.data(), 48, server, false, sent).match.server, 0);
 
     // A request after the window forgets those that left before it.
-    sent.Remember(server, Stamp(2, 0), 0, start + kWindow + std::chrono::milliseconds(1));
+    sent.Remember(server, Wire(2, 0), 0, start + kWindow + std::chrono::milliseconds(1));
     EXPECT_EQ(sent.Size(), 1U);
     EXPECT_FALSE(Decide(first.data(), 48, server, false, sent).match.Answers());
 }

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <regex>
 #include <set>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "support/Chronyd.h"
 #include "support/FakeClock.h"
 #include "support/ShiftedNtpServer.h"
+#include "support/TextPatterns.h"
 
 namespace {
 
@@ -44,11 +44,10 @@ double Median(std::vector<double> values) {
 /// The offset and its error bound in seconds of an ntpdig line such as
 /// "2026-12-17 00:45:00.123456 (+0000) +0.000034 +/- 0.000045 127.0.0.2 s8 no-leap".
 bool NtpdigOffset(const std::string& output, double& offset, double& bound) {
-    std::smatch match;
-    if (!std::regex_search(output, match, std::regex(R"(\) ([+-][0-9]+\.[0-9]+) \+/- ([0-9]+\.[0-9]+) )")))
-        return false;
-    offset = std::stod(match[1].str());
-    bound = std::stod(match[2].str());
+    const std::vector<std::string> match = FirstMatch(output, R"(\) ([+-][0-9]+\.[0-9]+) \+/- ([0-9]+\.[0-9]+) )");
+    if (match.empty()) return false;
+    offset = std::stod(match[1]);
+    bound = std::stod(match[2]);
     return true;
 }
 
@@ -214,11 +213,10 @@ TEST_F(PeersTest, ARealChronydClientAcceptsOurAnswer) {
 TEST_F(PeersTest, ARealChronydClientFindsOurFineAnswersRightToTheMicrosecond) {
     endpoint.SetFine(true);
     const ClientOutput client = AskedByChronydClient();
-    std::smatch match;
     const std::string output = client.output + client.errors;
-    ASSERT_TRUE(std::regex_search(output, match, std::regex(R"(System clock wrong by (-?[0-9.]+) seconds)")))
-        << output;
-    EXPECT_LT(std::abs(std::stod(match[1].str())), kFineTolerance) << output;
+    const std::vector<std::string> match = FirstMatch(output, R"(System clock wrong by (-?[0-9.]+) seconds)");
+    ASSERT_FALSE(match.empty()) << output;
+    EXPECT_LT(std::abs(std::stod(match[1])), kFineTolerance) << output;
 }
 
 TEST_F(PeersTest, ARealNtpdigAcceptsOurAnswerOnPort123OfEitherFamily) {

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <regex>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -16,6 +15,7 @@
 #include "EndpointFixture.h"
 #include "support/EndpointTestAccess.h"
 #include "support/FakeClock.h"
+#include "support/TextPatterns.h"
 #include "time/NTPClock.h"
 
 namespace {
@@ -350,9 +350,8 @@ TEST_F(ReceiveTest, AFineReplyCarriesTheArrivalStampTheClockAtSendingAndTheMeasu
     EXPECT_LE(precision, -20);
     EXPECT_GE(precision, -29);
     // The lines of a fine message show microseconds.
-    EXPECT_TRUE(std::regex_match(request.lines[5], std::regex(R"(Sys=\d{4}/\d\d/\d\d \d\d:\d\d:\d\d\.\d{6})")))
-        << request.lines[5];
-    EXPECT_TRUE(std::regex_match(request.lines[6], std::regex(R"(Offset=-?\d+\.\d{6},Roundtrip delay=-?\d+\.\d{6})")))
+    EXPECT_TRUE(MatchesWhole(request.lines[5], R"(Sys=\d{4}/\d\d/\d\d \d\d:\d\d:\d\d\.\d{6})")) << request.lines[5];
+    EXPECT_TRUE(MatchesWhole(request.lines[6], R"(Offset=-?\d+\.\d{6},Roundtrip delay=-?\d+\.\d{6})"))
         << request.lines[6];
 
     // Back to whole milliseconds: the reply is as it always was.

@@ -3,8 +3,6 @@
 // report's lines show of it.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -13,6 +11,7 @@
 #include "ntp/MessageValues.h"
 #include "platform/AddressText.h"
 #include "support/FakeResolver.h"
+#include "support/WireTimestamp.h"
 
 namespace {
 
@@ -25,10 +24,6 @@ public:
     }
     std::map<std::string, std::string> names;
 };
-
-constexpr std::uint32_t kSeconds2010 = 0xCF486EB5;  // 2010-03-15 08:30:45 UTC
-
-NTPTimestamp Wire(std::uint32_t seconds, std::uint32_t fraction) { return {htonl(seconds), htonl(fraction)}; }
 
 struct ValuesCase {
     const char* what;

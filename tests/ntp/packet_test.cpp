@@ -121,7 +121,7 @@ TEST(Header, DecodesFieldsUnsignedAndExact) {
     EXPECT_EQ(PowerOfTwo(127), std::ldexp(1.0, 127));
 }
 
-struct EraCase {
+struct DecodeEraCase {
     const char* what;
     double pivot;
     std::uint32_t seconds;
@@ -131,7 +131,7 @@ struct EraCase {
 
 TEST(Header, DecodesIntoTheEraNearestThePivot) {
     const double wrap = 4294967296.0;  // 2036-02-07 06:28:16 UTC, the first second of era 1
-    const EraCase cases[] = {
+    const DecodeEraCase cases[] = {
         {"2010, era 0", 3477630645.5, 0xCF486EB5, 0, 3477630645.0},
         {"before the wrap, a time before it", wrap - 0.5, 0xFFFFFFFE, 0x80000000, wrap - 1.5},
         {"before the wrap, a time after it", wrap - 0.5, 1, 0, wrap + 1},
@@ -150,7 +150,7 @@ TEST(Header, DecodesIntoTheEraNearestThePivot) {
         {"no number as pivot: era 0", std::nan(""), 1, 0, 1.0},
         {"a pivot far beyond any clock: era 0", 1e300, 1, 0, 1.0},
     };
-    for (const EraCase& c : cases) {
+    for (const DecodeEraCase& c : cases) {
         CNTPTime pivot;
         pivot.m_time = c.pivot;
         EXPECT_EQ(DecodeTimestamp({htonl(c.seconds), htonl(c.fraction)}, pivot).m_time, c.value) << c.what;

@@ -16,6 +16,7 @@
 #include "platform/AddressText.h"
 #include "support/FakeClock.h"
 #include "support/FakeResolver.h"
+#include "support/WireTimestamp.h"
 #include "time/NTPClock.h"
 
 namespace {
@@ -32,10 +33,6 @@ public:
     std::map<std::string, std::string> names;
     std::vector<std::string> asked;
 };
-
-constexpr std::uint32_t kSeconds2010 = 0xCF486EB5;  // 2010-03-15 08:30:45 UTC
-
-NTPTimestamp Wire(std::uint32_t seconds, std::uint32_t fraction) { return {htonl(seconds), htonl(fraction)}; }
 
 /// A server answer from a stratum 1 clock with every field set.
 NTPPacket ServerHeader() {
@@ -143,7 +140,7 @@ struct Words {
     std::uint32_t fraction;
 };
 
-struct EraCase {
+struct ReportEraCase {
     const char* what;
     int year, month, day, hour, minute, second, millisecond;  ///< the local clock at arrival
     Words reference, originate, receive, transmit;
@@ -151,7 +148,7 @@ struct EraCase {
 };
 
 TEST_F(ReportTest, TimestampsOnBothSidesOfThe2036Wrap) {
-    const EraCase cases[] = {
+    const ReportEraCase cases[] = {
         {"2030, era 0", 2030, 6, 1, 12, 0, 0, 500,
          {0xF54E1236, 0}, {0xF54E1240, 0}, {0xF54E1240, 0x40000000}, {0xF54E1240, 0x70000000},
          {"Ref time=2030/06/01 11:59:50.000", "Org=2030/06/01 12:00:00.000", "Rec=2030/06/01 12:00:00.250",
@@ -182,7 +179,7 @@ TEST_F(ReportTest, TimestampsOnBothSidesOfThe2036Wrap) {
          {"Ref time=Invalid", "Org=Invalid", "Rec=2036/02/07 06:28:15.250", "Xmt=2036/02/07 06:28:15.250",
           "Sys=2036/02/07 06:28:15.500", "Offset=2147483647.500,Roundtrip delay=4294967295.5000"}},
     };
-    for (const EraCase& c : cases) {
+    for (const ReportEraCase& c : cases) {
         NTPPacket h = ServerHeader();
         h.reference = Wire(c.reference.seconds, c.reference.fraction);
         h.originate = Wire(c.originate.seconds, c.originate.fraction);

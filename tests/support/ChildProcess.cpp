@@ -18,7 +18,7 @@ extern char** environ;
 
 namespace {
 
-constexpr int kPollMs = 20;
+constexpr int kExitPollMs = 20;
 
 /// A new empty file for a child's output; its descriptor, or -1.
 int OutputFile(std::string& path) {
@@ -68,8 +68,8 @@ bool ChildProcess::Finished() {
 }
 
 bool ChildProcess::WaitForExit(int timeoutMs) {
-    for (int waited = 0; waited < timeoutMs && !Finished(); waited += kPollMs)
-        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    for (int waited = 0; waited < timeoutMs && !Finished(); waited += kExitPollMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(kExitPollMs));
     return Finished();
 }
 

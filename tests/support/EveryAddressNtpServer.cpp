@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr int kPollMs = 20;
-constexpr std::size_t kHeaderLength = 48;
-constexpr std::size_t kTransmitAt = 40;
 constexpr int kReceiveBufferBytes = 16 << 20;
 
 /// A message header for one datagram at `data` to or from `peer`, with `control`.
@@ -64,19 +61,19 @@ void EveryAddressNtpServer::Serve() {
     Datagram request(2048);
     while (!m_stopped.load()) {
         pollfd p{m_fd, POLLIN, 0};
-        if (poll(&p, 1, kPollMs) != 1) continue;
+        if (poll(&p, 1, kServerStopCheckMs) != 1) continue;
         sockaddr_in client{};
         alignas(cmsghdr) unsigned char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
         iovec data{request.data(), request.size()};
         msghdr message = Header(client, data, control, sizeof control);
         const ssize_t got = recvmsg(m_fd, &message, 0);
-        if (got < static_cast<ssize_t>(kHeaderLength) || (request[0] & 7) != 3) continue;
+        if (got < static_cast<ssize_t>(kNtpHeaderLength) || (request[0] & 7) != 3) continue;
         const cmsghdr* header = CMSG_FIRSTHDR(&message);
         if (header == nullptr || header->cmsg_level != IPPROTO_IP || header->cmsg_type != IP_PKTINFO) continue;
         in_pktinfo to{};
         std::memcpy(&to, CMSG_DATA(header), sizeof to);
 
-        Datagram answer = NtpAnswer(request, request.data() + kTransmitAt, std::chrono::milliseconds(0));
+        Datagram answer = NtpAnswer(request, request.data() + kNtpTransmitAt, std::chrono::milliseconds(0));
         // The answer leaves from the address the request was sent to.
         in_pktinfo from{};
         from.ipi_spec_dst = to.ipi_addr;

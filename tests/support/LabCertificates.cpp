@@ -6,14 +6,14 @@
 
 namespace {
 
-constexpr int kCommandTimeoutMs = 20000;
+constexpr int kCerttoolTimeoutMs = 20000;
 
 /// Runs certtool to its end; its output when it fails, empty when it succeeds.
 std::string Certtool(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv = {"certtool"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     ChildProcess command(argv);
-    if (!command.WaitForExit(kCommandTimeoutMs)) return "certtool did not end";
+    if (!command.WaitForExit(kCerttoolTimeoutMs)) return "certtool did not end";
     if (command.exitCode != 0) return "certtool failed: " + command.Output();
     return std::string();
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kCommandTimeoutMs = 10000;
+constexpr int kIpCommandTimeoutMs = 10000;
 /// A loopback address where no resolver listens: a lookup sent there fails at once.
 constexpr const char* kDeadResolver = "127.0.0.53";
 
@@ -21,7 +21,7 @@ std::string NetnsFolder(const std::string& name) { return "/etc/netns/" + name; 
 /// Runs `argv` to its end; its output when it fails, empty when it succeeds.
 std::string Run(const std::vector<std::string>& argv) {
     ChildProcess command(argv);
-    if (!command.WaitForExit(kCommandTimeoutMs)) return argv[0] + " did not end";
+    if (!command.WaitForExit(kIpCommandTimeoutMs)) return argv[0] + " did not end";
     if (command.exitCode != 0) return command.Output().empty() ? argv[0] + " failed" : command.Output();
     return std::string();
 }

@@ -10,12 +10,9 @@
 namespace {
 
 constexpr std::uint64_t kUnixToNtpSeconds = 2208988800ULL;
-constexpr int kPollMs = 20;
-constexpr std::size_t kHeaderLength = 48;
 constexpr std::size_t kReferenceAt = 16;
 constexpr std::size_t kOriginateAt = 24;
 constexpr std::size_t kReceiveAt = 32;
-constexpr std::size_t kTransmitAt = 40;
 constexpr std::uint32_t kFractionPerMillisecond = 4294967;
 /// The clock of forged answers, so one taken for an answer shows.
 constexpr std::chrono::milliseconds kHourAhead{3600000};
@@ -50,7 +47,7 @@ ShiftedNtpServer::~ShiftedNtpServer() {
 
 Datagram NtpAnswer(const Datagram& request, const unsigned char* originate, std::chrono::milliseconds shift,
                    const ShiftedAnswer& says) {
-    Datagram answer(kHeaderLength, 0);
+    Datagram answer(kNtpHeaderLength, 0);
     PutNow(answer, kReceiveAt, shift);
     // Its version, server mode.
     answer[0] = static_cast<unsigned char>((says.leap << 6) | (request[0] & 0x38) | 4);
@@ -61,7 +58,7 @@ Datagram NtpAnswer(const Datagram& request, const unsigned char* originate, std:
     std::copy(says.refid.begin(), says.refid.end(), answer.begin() + 12);
     PutNow(answer, kReferenceAt, shift);
     std::copy_n(originate, 8, answer.begin() + kOriginateAt);
-    PutNow(answer, kTransmitAt, shift);
+    PutNow(answer, kNtpTransmitAt, shift);
     return answer;
 }
 
@@ -70,9 +67,9 @@ void ShiftedNtpServer::Serve() {
     NetAddress client;
     std::size_t number = 0;
     while (!m_stopped.load()) {
-        if (!m_peer.Receive(request, &client, kPollMs)) continue;
-        if (request.size() < kHeaderLength || (request[0] & 7) != 3) continue;
-        const unsigned char* transmit = request.data() + kTransmitAt;
+        if (!m_peer.Receive(request, &client, kServerStopCheckMs)) continue;
+        if (request.size() < kNtpHeaderLength || (request[0] & 7) != 3) continue;
+        const unsigned char* transmit = request.data() + kNtpTransmitAt;
         if (m_habits.spoofs) {
             // The whole millisecond of the transmit fraction, as its sender's clock read it.
             const std::uint32_t fraction = static_cast<std::uint32_t>(transmit[4]) << 24 | transmit[5] << 16 |

@@ -14,6 +14,12 @@
 
 #include "UdpPeer.h"
 
+/// An NTP header's length and where its transmit timestamp starts, for the test's servers.
+constexpr std::size_t kNtpHeaderLength = 48;
+constexpr std::size_t kNtpTransmitAt = 40;
+/// How long the test's servers wait for a request before they look whether to stop, ms.
+constexpr int kServerStopCheckMs = 20;
+
 /// What the server's answers say of it besides the time.
 struct ShiftedAnswer {
     int leap = 0;  ///< leap indicator; 3: unsynchronised

@@ -16,13 +16,15 @@
 #include "UiTests.h"
 #include "ui/Resource.h"
 
+/// How a test closes the about box. Outside the anonymous namespace, as the test class's
+/// lambdas hold one.
+enum class CloseBy { OkButton, Enter, Escape, CloseButton };
+
 namespace {
 
 constexpr const char* kAboutText = "&About Horalith...";
 
 /// Clicks the about box's OK, or closes it with a key or its close button.
-enum class CloseBy { OkButton, Enter, Escape, CloseButton };
-
 void CloseAbout(QWidget* about, CloseBy how) {
     switch (how) {
         case CloseBy::OkButton:
@@ -39,7 +41,6 @@ void CloseAbout(QWidget* about, CloseBy how) {
             break;
     }
 }
-
 
 }  // namespace
 

@@ -42,10 +42,8 @@
 
 namespace {
 
-constexpr const char* kServer = "127.0.0.5";
 constexpr const char* kSecondServer = "127.0.0.8";
 constexpr const char* kServerAhead = "127.0.0.9";
-constexpr int kRunTimeoutMs = 20000;
 /// The pace test: its servers, its ticks at Delay kPaceDelayMs, and the answers a flood
 /// adds every 10 ms beside theirs, as a run of hours leaves in the graph.
 constexpr const char* kPaceServers[] = {"127.0.0.10", "127.0.0.11", "127.0.0.12"};
@@ -152,7 +150,7 @@ private slots:
     void showsEveryAnswerOfTheRunUntilClear() {
         DialogDriver d;
         QWidget* graph = OpenGraph(d);
-        d.StartRun(kServer, "5", "0");
+        d.StartRun(kChronydAddress, "5", "0");
         QTRY_COMPARE_WITH_TIMEOUT(d.Text(IDC_RECEIVED), QString("5"), kRunTimeoutMs);
         QTRY_COMPARE(Count(graph, 0), 5U);
         QCOMPARE(Count(graph, 1), 5U);
@@ -187,14 +185,14 @@ private slots:
         QCOMPARE(Count(graph, 1), 0U);
 
         // The next Query starts a run of its own.
-        d.StartRun(kServer, "1", "0");
+        d.StartRun(kChronydAddress, "1", "0");
         QTRY_COMPARE_WITH_TIMEOUT(Count(graph, 0), 1U, kRunTimeoutMs);
         QTRY_VERIFY(Figures(graph).startsWith("Answers: 1\n"));
     }
 
     void keepsEveryAnswerOfALongRunWhileClosed() {
         DialogDriver d;
-        d.StartRun(kServer, "100", "0");
+        d.StartRun(kChronydAddress, "100", "0");
         QTRY_COMPARE_WITH_TIMEOUT(d.Text(IDC_RECEIVED), QString("100"), kRunTimeoutMs);
         QTRY_COMPARE(d.LogCount(), kMaxLogLines);
         QWidget* graph = OpenGraph(d);
@@ -268,7 +266,7 @@ private slots:
         auto* table = graph->findChild<QTableWidget*>();
         QVERIFY(table != nullptr);
         QVERIFY(!table->isVisible());
-        d.StartRun(QString("%1 %2,%3").arg(kServer, kSecondServer, kServerAhead), "10", "200");
+        d.StartRun(QString("%1 %2,%3").arg(kChronydAddress, kSecondServer, kServerAhead), "10", "200");
         // Ten ticks, each with a request to every server.
         QTRY_VERIFY_WITH_TIMEOUT(!d.dlg.IsTimerRunning(), kRunTimeoutMs);
         QCOMPARE(d.Text(IDC_SENT), QString("30"));
@@ -276,7 +274,7 @@ private slots:
 
         // Two series per server; the legend names each server once, in a colour of its own,
         // and says once which line is the offset and which the delay.
-        const QStringList servers = {kServer, kSecondServer, kServerAhead};
+        const QStringList servers = {kChronydAddress, kSecondServer, kServerAhead};
         QTRY_VERIFY(View(graph)->Series().size() == 6 && Count(graph, 4) == 10);
         QCOMPARE(LegendLabels(graph), servers + QStringList({"offset", "round-trip delay"}));
         const std::vector<LegendEntry>& legend = View(graph)->Legend();
@@ -321,7 +319,7 @@ private slots:
         d.Click(IDC_CLEAR);
         QTRY_VERIFY(!table->isVisible());
         QCOMPARE(View(graph)->Series().size(), std::size_t(2));
-        d.StartRun(kServer, "1", "0");
+        d.StartRun(kChronydAddress, "1", "0");
         QTRY_COMPARE_WITH_TIMEOUT(Count(graph, 0), 1U, kRunTimeoutMs);
         QCOMPARE(LegendLabels(graph)[0], QString("Offset"));
         QTRY_VERIFY(Figures(graph).startsWith("Answers: 1\n"));
@@ -330,7 +328,7 @@ private slots:
 
     void allAddressesInTheWindowMenuMakesANameEachOfItsServers() {
         DialogDriver d;
-        d.resolver.AddAddress("pool.test", kServer);
+        d.resolver.AddAddress("pool.test", kChronydAddress);
         d.resolver.AddAddress("pool.test", kSecondServer);
         QAction* all = FindAction(d.dlg.GetSystemMenu(), "All a&ddresses");
         QVERIFY(all != nullptr);
@@ -354,7 +352,7 @@ private slots:
         QTRY_COMPARE(table->rowCount(), 2);
         QTRY_COMPARE(Row(table, 1).mid(0, 3),
                      (QStringList{QString("pool.test (%1)").arg(kSecondServer), "2", "0 (0 %)"}));
-        QCOMPARE(Row(table, 0)[0], QString("pool.test (%1)").arg(kServer));
+        QCOMPARE(Row(table, 0)[0], QString("pool.test (%1)").arg(kChronydAddress));
     }
 
     void fineTimestampsInTheWindowMenuShowTheNextAnswersToTheMicrosecond() {
@@ -366,13 +364,13 @@ private slots:
         const QRegularExpression coarse(R"(^Offset=-?\d+\.\d{3},Roundtrip delay=-?\d+\.\d{4}$)");
         const QRegularExpression fineLine(R"(^Offset=-?\d+\.\d{6},Roundtrip delay=\d+\.\d{6}$)");
 
-        d.StartRun(kServer, "1", "0");
+        d.StartRun(kChronydAddress, "1", "0");
         QTRY_COMPARE_WITH_TIMEOUT(d.Text(IDC_RECEIVED), QString("1"), kRunTimeoutMs);
         QTRY_VERIFY(coarse.match(d.LogLines().last()).hasMatch());
 
         fine->trigger();
         QVERIFY(fine->isChecked());
-        d.StartRun(kServer, "1", "0");
+        d.StartRun(kChronydAddress, "1", "0");
         QTRY_COMPARE_WITH_TIMEOUT(d.Text(IDC_RECEIVED), QString("2"), kRunTimeoutMs);
         QTRY_VERIFY2(fineLine.match(d.LogLines().last()).hasMatch(), qPrintable(d.LogLines().last()));
         // Against a server on this machine's own clock: well inside the millisecond floor.
@@ -475,7 +473,7 @@ private:
         return lastTick;
     }
 
-    ChronydServer m_chronyd{kServer, 123};  ///< for as long as the test object lives
+    ChronydServer m_chronyd{kChronydAddress, 123};  ///< for as long as the test object lives
     ChronydServer m_second{kSecondServer, 123};
     ShiftedNtpServer m_ahead{kServerAhead, 123, std::chrono::milliseconds(50)};
 };

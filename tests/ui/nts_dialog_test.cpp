@@ -17,8 +17,7 @@
 
 namespace {
 
-constexpr const char* kServer = "127.0.0.11";
-constexpr int kRunTimeoutMs = 20000;
+constexpr const char* kNtsServer = "127.0.0.11";
 
 }  // namespace
 
@@ -28,7 +27,7 @@ class NtsDialogTest : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY2(m_certificates.Ready(), m_certificates.error.c_str());
-        m_chronyd = std::make_unique<ChronydServer>(kServer, 123, nullptr,
+        m_chronyd = std::make_unique<ChronydServer>(kNtsServer, 123, nullptr,
                                                     "ntsserverkey " + m_certificates.KeyFile() + "\nntsservercert " +
                                                         m_certificates.CertFile() + "\nntsport 4460\n");
         QVERIFY2(m_chronyd->Running(), m_chronyd->error.c_str());
@@ -37,7 +36,7 @@ private slots:
 
     void theNtsItemAsksOverNtsAndTheLogSaysEachAnswerHolds() {
         DialogDriver d;
-        d.resolver.AddAddress("nts.test", kServer);
+        d.resolver.AddAddress("nts.test", kNtsServer);
         RunSettings settings;
         settings.repeat = 1;
         settings.nts.caFile = m_certificates.CaFile();

@@ -23,9 +23,6 @@
 
 namespace {
 
-constexpr const char* kServer = "127.0.0.5";
-constexpr int kRunTimeoutMs = 20000;
-
 int Number(const DialogDriver& d, int id) { return d.Text(id).toInt(); }
 
 }  // namespace
@@ -47,7 +44,7 @@ private slots:
         QFETCH(int, repeat);
         DialogDriver d;
         const QStringList setup = d.LogLines();
-        d.StartRun(kServer, QString::number(repeat), "0");
+        d.StartRun(kChronydAddress, QString::number(repeat), "0");
         // Query itself sends nothing: the first request goes one delay later.
         QCOMPARE(Number(d, IDC_SENT), 0);
         QVERIFY(d.dlg.IsTimerRunning());
@@ -62,9 +59,10 @@ private slots:
         QCOMPARE(lines.mid(0, setup.size()), setup);
         for (int report = 0; report < repeat; ++report) {
             const QString first = lines[setup.size() + 7 * report];
-            QVERIFY2(first.startsWith("Msg ") && first.contains(kServer) && first.contains("server"), qPrintable(first));
+            QVERIFY2(first.startsWith("Msg ") && first.contains(kChronydAddress) && first.contains("server"),
+                     qPrintable(first));
         }
-        QCOMPARE(d.ServerList(), QStringList{kServer});
+        QCOMPARE(d.ServerList(), QStringList{kChronydAddress});
 
         // Each Query needs the count typed again; the next run starts from 1.
         d.Click(IDC_QUERY);
@@ -162,7 +160,7 @@ private slots:
 
     void clearAfterTheLastRequestLeavesARepeatOfOne() {
         DialogDriver d;
-        d.StartRun(kServer, "2", "400");
+        d.StartRun(kChronydAddress, "2", "400");
         QTRY_COMPARE_WITH_TIMEOUT(d.Text(IDC_REPEAT), QString("0"), kRunTimeoutMs);
         QVERIFY(d.dlg.IsTimerRunning());  // the tick that ends the run is still to come
         d.Click(IDC_CLEAR);
@@ -183,7 +181,7 @@ private slots:
         FakeClock wall(2030, 6, 1, 12, 0, 0, 0);
         FakeMonotonicClock monotonic;
         DialogDriver d(monotonic, wall);
-        d.StartRun(kServer, "3", "0");
+        d.StartRun(kChronydAddress, "3", "0");
         // Two seconds pass while the wall clock is set back by a day.
         monotonic.now += 2500;
         wall.Set(2030, 5, 31, 12, 0, 2, 500);
@@ -192,7 +190,7 @@ private slots:
         QCOMPARE(d.Text(IDC_RECVPERSEC), QString("1"));
 
         // A reply within the same second as a new Query keeps the rate it had.
-        d.StartRun(kServer, "1", "0");
+        d.StartRun(kChronydAddress, "1", "0");
         QTRY_COMPARE_WITH_TIMEOUT(Number(d, IDC_RECEIVED), 4, kRunTimeoutMs);
         QCOMPARE(d.Text(IDC_ELAPSED), QString("0"));
         QCOMPARE(d.Text(IDC_RECVPERSEC), QString("1"));
@@ -220,7 +218,7 @@ private slots:
 
     void aRefusedQueryLeavesTheRunGoingUnderItsMessage() {
         DialogDriver d;
-        d.StartRun(kServer, "100000", "0");
+        d.StartRun(kChronydAddress, "100000", "0");
         QTRY_VERIFY_WITH_TIMEOUT(Number(d, IDC_RECEIVED) >= 1, kRunTimeoutMs);
         const int interval = 10;
 
@@ -242,7 +240,7 @@ private slots:
         QVERIFY2(progressed, "requests and replies should go on under the message");
 
         // Nothing of the refused Query took effect: same server, same period, same run.
-        QCOMPARE(d.ServerList(), QStringList{kServer});
+        QCOMPARE(d.ServerList(), QStringList{kChronydAddress});
         QVERIFY(d.dlg.IsTimerRunning());
         QCOMPARE(d.dlg.findChild<QTimer*>()->interval(), interval);
         const int received = Number(d, IDC_RECEIVED);
@@ -257,7 +255,7 @@ private slots:
         const std::unique_ptr<Recorder> record = Recorder::Open(dir.path() + "/record.jsonl", error);
         QVERIFY2(record != nullptr, error.c_str());
         DialogDriver d(SteadyClock(), MachineClock(), record.get());
-        d.StartRun(kServer, "2", "0");
+        d.StartRun(kChronydAddress, "2", "0");
         QTRY_COMPARE_WITH_TIMEOUT(Number(d, IDC_RECEIVED), 2, kRunTimeoutMs);
         UdpPeer peer("127.0.0.6");
         QVERIFY(peer.SendTo(Datagram(3, 0), "127.0.0.1", kTestPort));
@@ -277,7 +275,7 @@ private slots:
     }
 
 private:
-    ChronydServer m_chronyd{kServer, 123};  ///< for as long as the test object lives
+    ChronydServer m_chronyd{kChronydAddress, 123};  ///< for as long as the test object lives
 };
 
 int RunQueryRunTests(int argc, char** argv) {

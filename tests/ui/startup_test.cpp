@@ -17,12 +17,6 @@
 
 namespace {
 
-constexpr int kRunTimeoutMs = 20000;
-
-}  // namespace
-
-namespace {
-
 /// The dialog's endpoint with `resolver`, which names this machine 127.0.0.1.
 EndpointOptions FakeNames(FakeResolver& resolver) {
     resolver.AddAddress(resolver.hostName, "127.0.0.1");
