@@ -57,6 +57,26 @@ void CListBox::ReplaceContent(const std::deque<std::string>& lines) {
     m_list->ReplaceLines(texts);
 }
 
+void CListBox::AppendKeeping(const std::deque<std::string>& lines, int maxLines) {
+    const auto count = static_cast<std::size_t>(maxLines);
+    if (lines.size() >= count) {
+        // Every line there is would be pushed out.
+        ReplaceContent(std::deque<std::string>(lines.end() - maxLines, lines.end()));
+        return;
+    }
+    if (GetCount() == maxLines) {
+        // A full log at its bottom keeps its rows: the lines move up through them.
+        QStringList texts;
+        texts.reserve(static_cast<qsizetype>(lines.size()));
+        for (const std::string& line : lines) texts.append(QString::fromStdString(line));
+        if (m_list->ShiftLines(texts)) return;
+    }
+    for (const std::string& line : lines) {
+        InsertString(-1, line);
+        if (GetCount() > maxLines) DeleteString(0);
+    }
+}
+
 bool CListBox::IsScrolledToBottom() const {
     const QScrollBar* bar = m_list->verticalScrollBar();
     return bar->value() >= bar->maximum();

@@ -46,6 +46,9 @@ public:
     void ResetContent();
     /// As ResetContent followed by InsertString(-1, line) for each of `lines`.
     void ReplaceContent(const std::deque<std::string>& lines);
+    /// As InsertString(-1, line) for each of `lines`, each followed by DeleteString(0)
+    /// while more than `maxLines` are held.
+    void AppendKeeping(const std::deque<std::string>& lines, int maxLines);
 
     /// True when the last line is in view (also when everything fits).
     bool IsScrolledToBottom() const;
