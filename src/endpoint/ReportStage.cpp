@@ -116,7 +116,8 @@ void ReportStage::Deliver(const EngineEvent& event) {
 }
 
 void ReportStage::DeliverMessage(const EngineEvent& event) {
-    ReportedMessage message;
+    // Every member is set anew; the texts keep their room from the message before.
+    ReportedMessage& message = m_message;
     message.number = event.number;
     message.arrival = event.arrival;
     message.sender = event.from;
@@ -132,8 +133,8 @@ void ReportStage::DeliverMessage(const EngineEvent& event) {
     message.request = RequestOf(event);
     // A server of the run on another port than NTP's is named with it, as the user gave it.
     if (message.request.Answers()) message.senderName = JoinHostPort(message.senderName, event.from.Port());
-    message.lines = FormatReport(message.number, message.senderName, message.referenceName, message.header,
-                                 message.times, message.figures, message.fine);
+    FormatReport(message.lines, message.number, message.senderName, message.referenceName, message.header,
+                 message.times, message.figures, message.fine);
     message.nts = event.ntsAnswer;
     for (dInterface* sink : m_sinks) sink->MessageReceived(message);
     // After the seven lines: whether the answer holds, then its extension fields.
@@ -142,5 +143,6 @@ void ReportStage::DeliverMessage(const EngineEvent& event) {
             sink->ShowText(message.nts->line);
             for (const std::string& field : message.nts->fields) sink->ShowText(field);
         }
+        message.nts.reset();
     }
 }

@@ -9,6 +9,7 @@
 
 #include "endpoint/EngineEvent.h"
 #include "endpoint/ReportQueue.h"
+#include "endpoint/ReportedMessage.h"
 #include "endpoint/dInterface.h"
 #include "names/dnscache.h"
 
@@ -47,5 +48,7 @@ private:
     dnscache m_cache;
     std::vector<dInterface*> m_sinks;
     std::vector<EngineEvent> m_taken;
+    /// The message being reported, made again for each one in the same room.
+    ReportedMessage m_message;
     std::atomic<bool> m_stopped{false};
 };
