@@ -180,7 +180,7 @@ void CHoralithDlg::PlotTick() {
 }
 
 void CHoralithDlg::OnClear() {
-    m_mailbox.Take();
+    m_mailbox.Take(m_taken);
     m_LogList.ResetContent();
     m_plot.Clear();
     KillTimer(kQueryTimer);
@@ -242,14 +242,15 @@ void CHoralithDlg::RefreshScreen(bool byTimer) {
     // after the last that found something. A lone message after a quiet spell is none, so
     // no refresh follows it just to find nothing.
     const bool stream = byTimer || now - m_lastShown < kScreenRefresh;
-    ReportMailbox::Contents contents = m_mailbox.Take(stream);
+    m_mailbox.Take(m_taken, stream);
+    const ReportMailbox::Contents& contents = m_taken;
     m_lastRefresh = now;
     if (!contents.Empty()) {
         m_lastShown = now;
         // The mailbox is watched now: what comes is not announced until the next refresh.
         if (stream) m_refreshTimer.start(kScreenRefresh);
     }
-    if (!contents.lines.empty()) {
+    if (!contents.lines.Empty()) {
         const bool following = m_LogList.IsScrolledToBottom();
         m_LogList.AppendKeeping(contents.lines, kMaxLogLines);
         if (following) m_LogList.ScrollToBottom();

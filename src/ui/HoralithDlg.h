@@ -85,6 +85,8 @@ private:
     RunPlot m_plot;
     /// What the report left since the last refresh; before the endpoint, which fills it.
     ReportMailbox m_mailbox;
+    /// What the last refresh took from the mailbox; its room goes back and forth with the mailbox's.
+    ReportMailbox::Contents m_taken;
     CNTPSocket m_NTPSocket;
     QueryRun m_run;
     std::string m_strServer;  ///< the server text taken by the last Query

@@ -3,16 +3,20 @@
 
 #include <utility>
 
-void ReportMailbox::PushLine(std::string line) {
-    m_contents.lines.push_back(std::move(line));
-    // Lines the log would push out again at once need not reach it.
-    if (m_contents.lines.size() > m_maxLines) m_contents.lines.pop_front();
+ReportMailbox::ReportMailbox(std::size_t maxLines, std::size_t maxAnswers)
+    : m_maxLines(maxLines), m_maxAnswers(maxAnswers) {
+    m_contents.lines = LineRing(maxLines);
+}
+
+void ReportMailbox::PushLine(const std::string& line) {
+    // Lines the log would push out again at once need not reach it: the ring keeps the latest.
+    m_contents.lines.Push(line);
 }
 
 bool ReportMailbox::AddLine(std::string line) {
     std::lock_guard<std::mutex> lock(m_mutex);
     const bool announce = ToAnnounce();
-    PushLine(std::move(line));
+    PushLine(line);
     return announce;
 }
 
@@ -40,10 +44,13 @@ bool ReportMailbox::AddUnsent() {
     return announce;
 }
 
-ReportMailbox::Contents ReportMailbox::Take(bool watch) {
+void ReportMailbox::Take(Contents& into, bool watch) {
+    into.lines.Clear();
+    if (into.lines.Capacity() != m_maxLines) into.lines = LineRing(m_maxLines);
+    into.received = 0;
+    into.unsent = 0;
+    into.answers.clear();
     std::lock_guard<std::mutex> lock(m_mutex);
-    Contents taken;
-    std::swap(taken, m_contents);
-    m_watched = watch && !taken.Empty();
-    return taken;
+    std::swap(into, m_contents);
+    m_watched = watch && !into.Empty();
 }
