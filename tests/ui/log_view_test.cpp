@@ -132,6 +132,9 @@ private slots:
                                              << false << false;
         QTest::newRow("measured, then a larger font") << many << QStringList() << true << false;
         QTest::newRow("replaced by lines of the same widths") << many << Numbered(30, 2) << false << false;
+        // Texts measured before take the sizes measured then.
+        QTest::newRow("replaced by the same lines") << many << many << false << false;
+        QTest::newRow("the same lines shifted in") << many << many.mid(0, 7) << false << true;
         QTest::newRow("replaced by lines of other widths") << many << Numbered(30, 1234) << false << false;
         // Lines of other widths, the widest among them as wide as before: the layout stays.
         QStringList narrower = many;
