@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The report stage on its own: how many messages a second it names, formats and hands to
-// the window's mailbox and to a record, the names coming from the cache. The engine is
-// left out: the queue is filled while the clock is stopped.
+// the window's mailbox and to a record, the names coming from the cache, and to the
+// window's mailbox alone (the window without a record). The engine is left out: the queue
+// is filled while the clock is stopped.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 
@@ -46,8 +47,9 @@ EngineEvent RequestEvent(int number) {
     return event;
 }
 
-/// Batches as large as the stage takes at once, each reported whole.
-void BM_ReportStage(benchmark::State& state) {
+/// Batches as large as the stage takes at once, each reported whole, to the window and,
+/// `withRecord`, to a record.
+void Report(benchmark::State& state, bool withRecord) {
     static LoopbackResolver resolver;  // outlives the resolver's worker threads
     ResolverPool pool;
     ReportQueue queue(kReportTake);
@@ -61,7 +63,7 @@ void BM_ReportStage(benchmark::State& state) {
         return;
     }
     stage.AddSink(&window);
-    stage.AddSink(record.get());
+    if (withRecord) stage.AddSink(record.get());
     // The sender's name is in the cache before the clock starts.
     queue.TryPush(RequestEvent(0));
     stage.Drain();
@@ -80,6 +82,10 @@ void BM_ReportStage(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kReportTake));
 }
+void BM_ReportStage(benchmark::State& state) { Report(state, true); }
 BENCHMARK(BM_ReportStage);
+// Named apart from the one above, which bench/compare picks by its name.
+void BM_WindowAlone(benchmark::State& state) { Report(state, false); }
+BENCHMARK(BM_WindowAlone);
 
 }  // namespace

@@ -74,7 +74,7 @@ bool Engine::RunOnce(int timeoutMs) {
     // A count of what was left out must reach the report even when nothing more arrives.
     const bool leftOut = m_leftOut.datagrams > 0;
     const int wait = leftOut && (timeoutMs < 0 || timeoutMs > kLeftOutRetryMs) ? kLeftOutRetryMs : timeoutMs;
-    if (poll(fds, kCount, m_queue.WaitLimit(wait)) > 0) {
+    if (poll(fds, kCount, wait) > 0) {
         if (fds[kOrders].revents != 0) CarryOutOrders();
         if (fds[kNames].revents != 0) m_requests.OnNamesResolved();
         if (fds[kPatience].revents != 0) m_requests.OnPatienceOver();
@@ -85,7 +85,6 @@ bool Engine::RunOnce(int timeoutMs) {
         if (fds[kSocket6].revents != 0) Receive(m_socket6);
     }
     if (m_leftOut.datagrams > 0 && HandOnLeftOut()) m_queue.Wake();
-    m_queue.WakeIfDue();
     return !m_stopped.load();
 }
 

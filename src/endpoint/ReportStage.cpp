@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ReportStage.h"
 
-#include <poll.h>
-
 #include <string>
 #include <utility>
 
@@ -44,7 +42,7 @@ ReportStage::ReportStage(ReportQueue& queue, Resolver& resolver, ResolverPool& p
     m_taken.reserve(kReportTake);
 }
 
-bool ReportStage::Drain() {
+std::size_t ReportStage::Drain() {
     m_taken.clear();
     EngineEvent event;
     while (m_taken.size() < kReportTake && m_queue.TryPop(event)) m_taken.push_back(event);
@@ -54,11 +52,11 @@ bool ReportStage::Drain() {
         if (ReferenceHasName(taken.header)) m_cache.Prefetch(NetAddress::V4(taken.header.ref_id));
         m_cache.Prefetch(taken.from);
     }
-    if (m_taken.empty()) return false;
+    if (m_taken.empty()) return 0;
     for (dInterface* sink : m_sinks) sink->BatchBegins();
     for (const EngineEvent& taken : m_taken) Deliver(taken);
     for (dInterface* sink : m_sinks) sink->BatchEnds();
-    return true;
+    return m_taken.size();
 }
 
 void ReportStage::Run() {
@@ -68,11 +66,10 @@ void ReportStage::Run() {
         // two would lose its wake-up and leave this thread waiting for good.
         m_queue.Drained();
         const bool stopping = m_stopped.load();
-        while (Drain()) {
-        }
+        std::size_t taken = 0;
+        while (const std::size_t more = Drain()) taken += more;
         if (stopping) return;
-        pollfd wake{m_queue.WakeFd(), POLLIN, 0};
-        poll(&wake, 1, -1);
+        m_queue.Wait(taken);
     }
 }
 
@@ -119,7 +116,8 @@ void ReportStage::Deliver(const EngineEvent& event) {
 }
 
 void ReportStage::DeliverMessage(const EngineEvent& event) {
-    ReportedMessage message;
+    // Every member is set anew; the texts keep their room from the message before.
+    ReportedMessage& message = m_message;
     message.number = event.number;
     message.arrival = event.arrival;
     message.sender = event.from;
@@ -135,8 +133,8 @@ void ReportStage::DeliverMessage(const EngineEvent& event) {
     message.request = RequestOf(event);
     // A server of the run on another port than NTP's is named with it, as the user gave it.
     if (message.request.Answers()) message.senderName = JoinHostPort(message.senderName, event.from.Port());
-    message.lines = FormatReport(message.number, message.senderName, message.referenceName, message.header,
-                                 message.times, message.figures, message.fine);
+    FormatReport(message.lines, message.number, message.senderName, message.referenceName, message.header,
+                 message.times, message.figures, message.fine);
     message.nts = event.ntsAnswer;
     for (dInterface* sink : m_sinks) sink->MessageReceived(message);
     // After the seven lines: whether the answer holds, then its extension fields.
@@ -145,5 +143,6 @@ void ReportStage::DeliverMessage(const EngineEvent& event) {
             sink->ShowText(message.nts->line);
             for (const std::string& field : message.nts->fields) sink->ShowText(field);
         }
+        message.nts.reset();
     }
 }

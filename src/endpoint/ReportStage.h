@@ -9,6 +9,7 @@
 
 #include "endpoint/EngineEvent.h"
 #include "endpoint/ReportQueue.h"
+#include "endpoint/ReportedMessage.h"
 #include "endpoint/dInterface.h"
 #include "names/dnscache.h"
 
@@ -28,9 +29,10 @@ public:
     void AddSink(dInterface* sink, bool first = false) {
         m_sinks.insert(first ? m_sinks.begin() : m_sinks.end(), sink);
     }
-    /// Reports everything the queue holds now; false when it held nothing. A message waits
-    /// for its names until its own time is up, so the waits of many overlap.
-    bool Drain();
+    /// Reports what the queue holds now, up to kReportTake events; how many it took, 0 when
+    /// it held nothing. A message waits for its names until its own time is up, so the
+    /// waits of many overlap.
+    std::size_t Drain();
     /// Waits for events and reports them until Stop(), then reports what is left.
     void Run();
     /// From any thread: Run returns once the queue is empty.
@@ -46,5 +48,7 @@ private:
     dnscache m_cache;
     std::vector<dInterface*> m_sinks;
     std::vector<EngineEvent> m_taken;
+    /// The message being reported, made again for each one in the same room.
+    ReportedMessage m_message;
     std::atomic<bool> m_stopped{false};
 };

@@ -46,16 +46,23 @@ bool dnscache::Known(const NetAddress& key, Clock::time_point until) {
 }
 
 std::string dnscache::LookupAddress(const NetAddress& key, Clock::time_point until) {
+    // Most lookups are of names the cache has: found with one search.
+    TakeArrivals();
+    const auto known = m_index.find(key);
+    if (known != m_index.end()) return UseEntry(known->second);
     return Known(key, until) ? Use(key) : key.Text();
 }
 
-std::string dnscache::Use(const NetAddress& key) {
-    const auto entry = m_index.at(key);
+std::string dnscache::Use(const NetAddress& key) { return UseEntry(m_index.at(key)); }
+
+std::string dnscache::UseEntry(std::list<CDNSStruct>::iterator entry) {
     m_Entries.splice(m_Entries.begin(), m_Entries, entry);
     return entry->m_strHostName;
 }
 
-void dnscache::TakeArrivals() { TakeIn(m_arrivals->Take()); }
+void dnscache::TakeArrivals() {
+    if (m_arrivals->Waiting()) TakeIn(m_arrivals->Take());
+}
 
 void dnscache::TakeIn(std::vector<Arrival> arrivals) {
     for (Arrival& arrival : arrivals) {

@@ -69,6 +69,7 @@ private:
     bool Known(const NetAddress& key, Clock::time_point until);
     /// The name of a known `key`, which becomes the most recently used entry.
     std::string Use(const NetAddress& key);
+    std::string UseEntry(std::list<CDNSStruct>::iterator entry);
     /// Takes in every name that has come from the workers.
     void TakeArrivals();
     /// Remembers `arrivals` and ends their lookups.

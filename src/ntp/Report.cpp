@@ -13,27 +13,21 @@ constexpr const char* kModeNames[8] = {
     "reserved for NTP control message", "reserved for private use",
 };
 
-/// `label` followed by the local date and time of `t`, copied out of Format's buffer, or
-/// with `fine` to the microsecond.
-std::string TimeLine(const char* label, const CNTPTime& t, bool fine) {
-    std::string line(label);
-    if (fine)
-        line += FormatMicroseconds(t);
-    else
-        line += t.Format();
-    return line;
+/// `label` followed by the local date and time of `t`, or with `fine` to the microsecond.
+void TimeLine(std::string& line, const char* label, const CNTPTime& t, bool fine) {
+    line.assign(label);
+    AppendLocalTime(line, t, fine);
 }
 
 /// A line cut to what the line buffer holds.
-std::string Bounded(std::string line) {
+void Bound(std::string& line) {
     if (line.size() >= kReportLineBuffer) line.resize(kReportLineBuffer - 1);
-    return line;
 }
 
-std::string HeaderLine(int messageNumber, const std::string& senderName, const NTPPacket& header,
-                       const std::string& refid) {
+void HeaderLine(std::string& line, int messageNumber, const std::string& senderName, const NTPPacket& header,
+                const std::string& refid) {
     const int mode = Mode(header.li_vn_mode);
-    std::string line = "Msg ";
+    line.assign("Msg ");
     AppendInteger(line, messageNumber);
     line += ' ';
     line += senderName;
@@ -57,7 +51,7 @@ std::string HeaderLine(int messageNumber, const std::string& senderName, const N
     AppendFixed(line, DecodeShortFixed(header.root_delay), 3);
     line += " Disp=";
     AppendFixed(line, DecodeShortFixed(header.root_dispersion), 3);
-    return Bounded(std::move(line));
+    Bound(line);
 }
 
 /// Digits after the point of offset and delay, to the millisecond or to the microsecond.
@@ -65,12 +59,11 @@ constexpr int kOffsetDecimals = 3;
 constexpr int kDelayDecimals = 4;
 constexpr int kFineDecimals = 6;
 
-std::string OffsetLine(const OffsetAndDelay& values, bool fine) {
-    std::string line = "Offset=";
+void OffsetLine(std::string& line, const OffsetAndDelay& values, bool fine) {
+    line.assign("Offset=");
     AppendFixed(line, values.offset, fine ? kFineDecimals : kOffsetDecimals);
     line += ",Roundtrip delay=";
     AppendFixed(line, values.delay, fine ? kFineDecimals : kDelayDecimals);
-    return line;
 }
 
 }  // namespace
@@ -94,20 +87,19 @@ ReportLines FormatReport(int messageNumber, const NetAddress& sender, const NTPP
 ReportLines FormatReport(int messageNumber, const std::string& senderName, const std::string& referenceText,
                          const NTPPacket& header, const MessageTimes& times, const OffsetAndDelay& figures,
                          bool fine) {
-    // Format shares one buffer between calls: each text is copied before the next.
-    std::string originateLine = TimeLine("Org=", times.t1, fine);
-    std::string referenceLine = TimeLine("Ref time=", times.reference, fine);
-    std::string receiveLine = TimeLine("Rec=", times.t2, fine);
-    std::string transmitLine = TimeLine("Xmt=", times.t3, fine);
-    std::string systemLine = TimeLine("Sys=", times.t4, fine);
+    ReportLines lines;
+    FormatReport(lines, messageNumber, senderName, referenceText, header, times, figures, fine);
+    return lines;
+}
 
-    return {
-        HeaderLine(messageNumber, senderName, header, referenceText),
-        std::move(referenceLine),
-        std::move(originateLine),
-        std::move(receiveLine),
-        std::move(transmitLine),
-        std::move(systemLine),
-        OffsetLine(figures, fine),
-    };
+void FormatReport(ReportLines& lines, int messageNumber, const std::string& senderName,
+                  const std::string& referenceText, const NTPPacket& header, const MessageTimes& times,
+                  const OffsetAndDelay& figures, bool fine) {
+    HeaderLine(lines[0], messageNumber, senderName, header, referenceText);
+    TimeLine(lines[1], "Ref time=", times.reference, fine);
+    TimeLine(lines[2], "Org=", times.t1, fine);
+    TimeLine(lines[3], "Rec=", times.t2, fine);
+    TimeLine(lines[4], "Xmt=", times.t3, fine);
+    TimeLine(lines[5], "Sys=", times.t4, fine);
+    OffsetLine(lines[6], figures, fine);
 }

@@ -45,6 +45,11 @@ struct MessageTimes;
 ReportLines FormatReport(int messageNumber, const std::string& senderName, const std::string& referenceText,
                          const NTPPacket& header, const MessageTimes& times, const OffsetAndDelay& figures,
                          bool fine = false);
+/// The same into `lines`, whose texts are overwritten: a report that formats message after
+/// message into one set of lines reuses their room.
+void FormatReport(ReportLines& lines, int messageNumber, const std::string& senderName,
+                  const std::string& referenceText, const NTPPacket& header, const MessageTimes& times,
+                  const OffsetAndDelay& figures, bool fine = false);
 
 /// The name of a mode, "Unknown" for 0 through "reserved for private use" for 7.
 const char* ModeName(int mode);

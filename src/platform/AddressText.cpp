@@ -3,12 +3,22 @@
 
 #include <arpa/inet.h>
 
+#include <cstring>
+
 std::string DottedAddress(DWORD address) {
-    char text[INET_ADDRSTRLEN] = {};
-    in_addr in{};
-    in.s_addr = address;
-    inet_ntop(AF_INET, &in, text, sizeof text);
-    return text;
+    // The bytes in network order, as inet_ntop writes them, without its printf.
+    unsigned char bytes[4];
+    std::memcpy(bytes, &address, sizeof bytes);
+    char text[INET_ADDRSTRLEN];
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < sizeof bytes; ++i) {
+        const unsigned byte = bytes[i];
+        if (i != 0) text[length++] = '.';
+        if (byte >= 100) text[length++] = static_cast<char>('0' + byte / 100);
+        if (byte >= 10) text[length++] = static_cast<char>('0' + byte / 10 % 10);
+        text[length++] = static_cast<char>('0' + byte % 10);
+    }
+    return std::string(text, length);
 }
 
 unsigned short BoundPort(int fd) {

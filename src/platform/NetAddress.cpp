@@ -7,6 +7,8 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/AddressText.h"
+
 namespace {
 
 bool IsV4Mapped(const in6_addr& a) { return IN6_IS_ADDR_V4MAPPED(&a); }
@@ -103,18 +105,14 @@ bool NetAddress::SameHost(const NetAddress& other) const {
 }
 
 std::string NetAddress::Text() const {
-    char text[INET6_ADDRSTRLEN + IF_NAMESIZE + 1] = {};
-    if (IsV4()) {
-        inet_ntop(AF_INET, &m_v4.sin_addr, text, sizeof text);
-        return text;
-    }
+    if (IsV4()) return DottedAddress(m_v4.sin_addr.s_addr);
     if (!IsV6()) return std::string();
     if (IsV4Mapped(m_v6.sin6_addr)) {
-        in_addr v4{};
+        DWORD v4 = 0;
         std::memcpy(&v4, m_v6.sin6_addr.s6_addr + 12, sizeof v4);
-        inet_ntop(AF_INET, &v4, text, sizeof text);
-        return text;
+        return DottedAddress(v4);
     }
+    char text[INET6_ADDRSTRLEN + IF_NAMESIZE + 1] = {};
     inet_ntop(AF_INET6, &m_v6.sin6_addr, text, sizeof text);
     std::string result = text;
     if (m_v6.sin6_scope_id != 0) {

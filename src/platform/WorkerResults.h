@@ -2,6 +2,7 @@
 #pragma once
 /// Results that worker threads hand back to the thread that owns them.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -19,6 +20,7 @@ public:
     void Put(T result) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_results.push_back(std::move(result));
+        m_waiting.store(true, std::memory_order_release);
         m_wake.Signal();
         m_came.notify_all();
     }
@@ -36,12 +38,18 @@ public:
         return TakeLocked();
     }
 
+    /// Whether results may wait, without taking the lock: an owner that asks before each
+    /// lookup pays for the lock only when a worker has put something. A result put while
+    /// this is asked may be seen only by the next question.
+    bool Waiting() const { return m_waiting.load(std::memory_order_acquire); }
+
     int WakeFd() const { return m_wake.Fd(); }
 
 private:
     std::vector<T> TakeLocked() {
         std::vector<T> results;
         results.swap(m_results);
+        m_waiting.store(false, std::memory_order_relaxed);
         // The descriptor is readable exactly while results wait; reading it when none did
         // would be a system call for nothing, twice for every name the report asks for.
         if (!results.empty()) m_wake.Drain();
@@ -51,5 +59,6 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_came;
     std::vector<T> m_results;
+    std::atomic<bool> m_waiting{false};  ///< m_results holds something; written under m_mutex
     ::WakeFd m_wake;
 };

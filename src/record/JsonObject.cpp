@@ -3,7 +3,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -53,16 +55,33 @@ void AppendEscaped(std::string& out, unsigned char c) {
     out += escape;
 }
 
+bool Plain(unsigned char c) { return c >= 0x20 && c != '"' && c != '\\' && c < 0x80; }
+
+/// The length of the run at the start of `bytes` that goes into a JSON string as it is:
+/// printable ASCII but the quote and the backslash.
+std::size_t PlainRun(std::string_view bytes) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    // Whether a word holds a byte below `n` (n at most 0x80), or a zero byte.
+    const auto below = [](std::uint64_t word, std::uint64_t n) { return (word - kOnes * n) & ~word & kHighs; };
+    std::size_t run = 0;
+    // Eight bytes at a time while none of them needs a look of its own.
+    for (; run + 8 <= bytes.size(); run += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + run, sizeof word);
+        if ((word & kHighs) != 0 || below(word, 0x20) != 0 || below(word ^ (kOnes * '"'), 1) != 0 ||
+            below(word ^ (kOnes * '\\'), 1) != 0)
+            break;
+    }
+    while (run < bytes.size() && Plain(static_cast<unsigned char>(bytes[run]))) ++run;
+    return run;
+}
+
 /// Appends `bytes` as a quoted JSON string. Runs of plain ASCII go in whole.
 void AppendJsonString(std::string& out, std::string_view bytes) {
     out += '"';
     while (!bytes.empty()) {
-        std::size_t plain = 0;
-        while (plain < bytes.size()) {
-            const auto c = static_cast<unsigned char>(bytes[plain]);
-            if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) break;
-            ++plain;
-        }
+        const std::size_t plain = PlainRun(bytes);
         out.append(bytes.data(), plain);
         bytes.remove_prefix(plain);
         if (bytes.empty()) break;
@@ -92,8 +111,9 @@ std::string JsonString(std::string_view bytes) {
 void JsonObject::Key(std::string_view key) {
     // No value ends in '{': only an object just opened, which has no member before this.
     if (m_members.back() != '{') m_members += ',';
-    AppendJsonString(m_members, key);
-    m_members += ':';
+    m_members += '"';
+    m_members += key;
+    m_members += "\":";
 }
 
 JsonObject& JsonObject::String(std::string_view key, std::string_view value) {

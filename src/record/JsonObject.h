@@ -6,8 +6,10 @@
 #include <utility>
 #include <string_view>
 
-/// Strings may hold any bytes: valid UTF-8 passes through, quotes, backslashes and control
-/// characters are escaped, and each byte that belongs to no valid UTF-8 sequence becomes U+FFFD.
+/// Keys are names of the program's own, written as they stand: letters, digits and
+/// underscores. Strings may hold any bytes: valid UTF-8 passes through, quotes,
+/// backslashes and control characters are escaped, and each byte that belongs to no valid
+/// UTF-8 sequence becomes U+FFFD.
 /// Numbers are written in the shortest form that reads back as the same double, with a
 /// point whatever the process's locale; a number that is not finite is written as null.
 class JsonObject {

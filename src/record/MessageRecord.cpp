@@ -25,29 +25,22 @@ JsonObject RecordHead(const char* kind, const timespec& arrival, const NetAddres
     return record;
 }
 
-/// Appends `value` as 8 upper-case hex digits, like "%08X".
-void AppendHex32(std::string& text, std::uint32_t value) {
-    constexpr char kDigits[] = "0123456789ABCDEF";
-    constexpr int kDigitsIn32 = 8;
-    char hex[kDigitsIn32];
-    for (int i = kDigitsIn32 - 1; i >= 0; --i, value >>= 4) hex[i] = kDigits[value & 0xF];
-    text.append(hex, kDigitsIn32);
-}
+constexpr int kDigitsIn32 = 8;
 
-std::string Hex32(std::uint32_t value) {
-    std::string hex;
-    AppendHex32(hex, value);
-    return hex;
+/// Writes `value` as 8 upper-case hex digits, like "%08X"; past them.
+char* Hex32(char* out, std::uint32_t value) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    for (int i = kDigitsIn32 - 1; i >= 0; --i, value >>= 4) out[i] = kDigits[value & 0xF];
+    return out + kDigitsIn32;
 }
 
 /// A timestamp under `key`: its 64 bits in host order and the instant `value` they stand
 /// for, to the microsecond as the report shows it: `fine` rounds, otherwise it is truncated.
 void Timestamp(JsonObject& record, std::string_view key, std::uint32_t seconds, std::uint32_t fraction,
                const CNTPTime& value, bool fine = false) {
-    std::string hex;
-    AppendHex32(hex, seconds);
-    AppendHex32(hex, fraction);
-    record.Open(key).String("hex", hex);
+    char hex[2 * kDigitsIn32];
+    Hex32(Hex32(hex, seconds), fraction);
+    record.Open(key).String("hex", std::string_view(hex, sizeof hex));
     if (const auto utc = UtcText(value, fine))
         record.String("utc", *utc);
     else
@@ -76,6 +69,8 @@ void ClockTimestamp(JsonObject& record, std::string_view key, const CNTPTime& re
 std::string NtpRecord(const ReportedMessage& message) {
     const NTPPacket& header = message.header;
     const int mode = Mode(header.li_vn_mode);
+    char refidHex[kDigitsIn32];
+    Hex32(refidHex, ntohl(header.ref_id));
     JsonObject record = RecordHead("ntp", message.arrival, message.sender, kNtpRecordRoom);
     record.Integer("msg", message.number)
         .String("sender_name", message.senderName)
@@ -92,7 +87,7 @@ std::string NtpRecord(const ReportedMessage& message) {
         .Number("root_delay", DecodeShortFixed(header.root_delay))
         .Number("root_dispersion", DecodeShortFixed(header.root_dispersion))
         .String("refid", DottedAddress(header.ref_id))
-        .String("refid_hex", Hex32(ntohl(header.ref_id)))
+        .String("refid_hex", std::string_view(refidHex, kDigitsIn32))
         .String("refid_name", message.referenceName);
     Timestamp(record, "ref", header.reference, message.times.reference, message.fine);
     Timestamp(record, "org", header.originate, message.times.t1, message.fine);

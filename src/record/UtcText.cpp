@@ -13,20 +13,31 @@ namespace {
 constexpr double kMicrosecondsPerSecond = 1e6;
 constexpr long kMicrosecondsInSecond = 1000000;
 
-/// "%04lld-%02d-%02dT%02d:%02d:%02d.%0*ldZ" of the fields.
+/// Writes `value`, not negative, with exactly `width` digits, zeros in front; past them.
+char* Digits(char* out, long value, int width) {
+    for (int i = width - 1; i >= 0; --i, value /= 10) out[i] = static_cast<char>('0' + value % 10);
+    return out + width;
+}
+
+/// "%04lld-%02d-%02dT%02d:%02d:%02d.%0*ldZ" of the fields, the fraction having no more
+/// digits than `fractionDigits`.
 std::string IsoText(long long year, int month, int day, int hour, int minute, int second, int fractionDigits,
                     long fraction) {
     std::string text;
     AppendZeroPadded(text, year, 4);
+    // "-MM-DDThh:mm:ss." and up to six digits and "Z"
+    char rest[24];
+    char* end = rest;
     const int fields[] = {month, day, hour, minute, second};
     const char separators[] = {'-', '-', 'T', ':', ':'};
     for (std::size_t i = 0; i < sizeof fields / sizeof fields[0]; ++i) {
-        text += separators[i];
-        AppendZeroPadded(text, fields[i], 2);
+        *end++ = separators[i];
+        end = Digits(end, fields[i], 2);
     }
-    text += '.';
-    AppendZeroPadded(text, fraction, fractionDigits);
-    text += 'Z';
+    *end++ = '.';
+    end = Digits(end, fraction, fractionDigits);
+    *end++ = 'Z';
+    text.append(rest, end);
     return text;
 }
 

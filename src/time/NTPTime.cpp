@@ -3,12 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <string>
 
-#include "platform/NumberText.h"
-
-#include "TimeConstants.h"
+#include "time/LocalSeconds.h"
+#include "time/TimeConstants.h"
 
 namespace {
 
@@ -48,10 +46,17 @@ namespace {
 constexpr double kMicrosecondsPerSecond = 1e6;
 constexpr std::int64_t kMicrosecondsInSecond = 1000000;
 
-/// "YYYY/MM/DD hh:mm:ss." and the digits of `sinceNTP`'s second in local time, or false for
-/// the values Format calls "Invalid". The milliseconds are truncated; the microseconds
-/// are rounded to the nearest, since a double of this era holds the instant only to about
-/// half a microsecond.
+/// Appends `value` with exactly `width` digits, zeros in front; `value` has no more.
+void AppendDigits(std::string& text, std::int64_t value, int width) {
+    char digits[8];
+    for (int i = width - 1; i >= 0; --i, value /= 10) digits[i] = static_cast<char>('0' + value % 10);
+    text.append(digits, static_cast<std::size_t>(width));
+}
+
+/// Appends "YYYY/MM/DD hh:mm:ss." and the digits of `sinceNTP`'s second in local time, or
+/// returns false, appending nothing, for the values Format calls "Invalid". The
+/// milliseconds are truncated; the microseconds are rounded to the nearest, since a double
+/// of this era holds the instant only to about half a microsecond.
 bool LocalTimeText(double sinceNTP, bool microseconds, std::string& text) {
     std::int64_t whole = 0;
     if (!TruncateToInt64(sinceNTP, whole) || whole < kNTPTo1970Seconds) return false;
@@ -66,20 +71,9 @@ bool LocalTimeText(double sinceNTP, bool microseconds, std::string& text) {
     } else {
         digits = static_cast<unsigned short>(fraction * kMillisecondsPerSecond);
     }
-    const time_t since1970 = static_cast<time_t>(whole - kNTPTo1970Seconds);
-    std::tm local{};
-    if (localtime_r(&since1970, &local) == nullptr) return false;
-    // The year is widened so a far-future year cannot overflow.
-    text.reserve(sizeof g_formatBuffer);
-    AppendInteger(text, static_cast<std::int64_t>(local.tm_year) + 1900);
-    const int fields[] = {local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
-    const char separators[] = {'/', '/', ' ', ':', ':'};
-    for (std::size_t i = 0; i < sizeof fields / sizeof fields[0]; ++i) {
-        text += separators[i];
-        AppendZeroPadded(text, fields[i], 2);
-    }
+    if (!AppendLocalSecond(text, static_cast<time_t>(whole - kNTPTo1970Seconds))) return false;
     text += '.';
-    AppendZeroPadded(text, static_cast<int>(digits), microseconds ? 6 : 3);
+    AppendDigits(text, digits, microseconds ? 6 : 3);
     return true;
 }
 
@@ -97,7 +91,12 @@ const char* CNTPTime::Format() const {
 
 std::string FormatMicroseconds(const CNTPTime& t) {
     std::string text;
-    return LocalTimeText(t.m_time, true, text) ? text : std::string(kInvalid);
+    AppendLocalTime(text, t, true);
+    return text;
+}
+
+void AppendLocalTime(std::string& text, const CNTPTime& t, bool microseconds) {
+    if (!LocalTimeText(t.m_time, microseconds, text)) text += kInvalid;
 }
 
 CNTPTime operator-(CNTPTime left, CNTPTime right) {

@@ -34,6 +34,10 @@ CNTPTime NTPTimeFromSeconds(std::int64_t seconds, std::uint32_t fraction);
 /// "Invalid" where Format says so. Shares no buffer.
 std::string FormatMicroseconds(const CNTPTime& t);
 
+/// Appends the text Format gives for `t`, or with `microseconds` the text FormatMicroseconds
+/// gives, to `text`, sharing no buffer.
+void AppendLocalTime(std::string& text, const CNTPTime& t, bool microseconds = false);
+
 CNTPTime operator-(CNTPTime left, CNTPTime right);
 CNTPTime operator+(CNTPTime left, CNTPTime right);
 CNTPTime operator/(CNTPTime value, int divisor);

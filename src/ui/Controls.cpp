@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QStringList>
 
+#include "ui/LineRing.h"
 #include "ui/LogLines.h"
 #include "ui/LogView.h"
 
@@ -50,11 +51,24 @@ int CListBox::DeleteString(int nIndex) {
 
 void CListBox::ResetContent() { m_list->Lines().Clear(); }
 
-void CListBox::ReplaceContent(const std::deque<std::string>& lines) {
+void CListBox::AppendKeeping(const LineRing& lines, int maxLines) {
+    // Only the last `maxLines` of the lines can stay.
+    const std::size_t count = lines.Size();
+    const std::size_t first = count > static_cast<std::size_t>(maxLines) ? count - static_cast<std::size_t>(maxLines) : 0;
     QStringList texts;
-    texts.reserve(static_cast<qsizetype>(lines.size()));
-    for (const std::string& line : lines) texts.append(QString::fromStdString(line));
-    m_list->ReplaceLines(texts);
+    texts.reserve(static_cast<qsizetype>(count - first));
+    for (std::size_t i = first; i < count; ++i) texts.append(QString::fromStdString(lines[i]));
+    // Every line there is would be pushed out: as emptying the log and adding them.
+    if (texts.size() == maxLines) {
+        m_list->ReplaceLines(texts);
+        return;
+    }
+    // A full log at its bottom keeps its rows: the lines move up through them.
+    if (GetCount() == maxLines && m_list->ShiftLines(texts)) return;
+    for (QString& text : texts) {
+        m_list->Lines().Insert(m_list->Lines().rowCount(), std::move(text));
+        if (GetCount() > maxLines) DeleteString(0);
+    }
 }
 
 bool CListBox::IsScrolledToBottom() const {

@@ -3,9 +3,9 @@
 /// Wrappers over a dialog's combo box and list box, bound to their widgets by the first
 /// data exchange.
 
-#include <deque>
 #include <string>
 
+class LineRing;
 class LogView;
 class QComboBox;
 
@@ -44,8 +44,9 @@ public:
     /// its bottom. The number of lines left.
     int DeleteString(int nIndex);
     void ResetContent();
-    /// As ResetContent followed by InsertString(-1, line) for each of `lines`.
-    void ReplaceContent(const std::deque<std::string>& lines);
+    /// As InsertString(-1, line) for each of `lines`, each followed by DeleteString(0)
+    /// while more than `maxLines` are held.
+    void AppendKeeping(const LineRing& lines, int maxLines);
 
     /// True when the last line is in view (also when everything fits).
     bool IsScrolledToBottom() const;

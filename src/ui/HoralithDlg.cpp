@@ -38,8 +38,7 @@ CHoralithDlg::CHoralithDlg(QWidget* pParent, const EndpointOptions& options, Mon
         ScheduleRefresh();
     });
     m_refreshTimer.setSingleShot(true);
-    m_refreshTimer.setInterval(kScreenRefreshMs);
-    connect(&m_refreshTimer, &QTimer::timeout, this, [this] { RefreshScreen(); });
+    connect(&m_refreshTimer, &QTimer::timeout, this, [this] { RefreshScreen(true); });
 }
 
 // The report's thread calls this dialog until the endpoint has stopped.
@@ -181,7 +180,7 @@ void CHoralithDlg::PlotTick() {
 }
 
 void CHoralithDlg::OnClear() {
-    m_mailbox.Take();
+    m_mailbox.Take(m_taken);
     m_LogList.ResetContent();
     m_plot.Clear();
     KillTimer(kQueryTimer);
@@ -228,22 +227,32 @@ void CHoralithDlg::RefreshSoon() {
 }
 
 void CHoralithDlg::ScheduleRefresh() {
-    if (!m_refreshTimer.isActive()) m_refreshTimer.start();
+    if (m_refreshTimer.isActive()) return;
+    const auto since = std::chrono::steady_clock::now() - m_lastRefresh;
+    if (since >= kScreenRefresh)
+        RefreshScreen();
+    else
+        m_refreshTimer.start(std::chrono::ceil<std::chrono::milliseconds>(kScreenRefresh - since));
 }
 
-void CHoralithDlg::RefreshScreen() {
+void CHoralithDlg::RefreshScreen(bool byTimer) {
     m_refreshTimer.stop();
-    ReportMailbox::Contents contents = m_mailbox.Take();
-    if (!contents.lines.empty()) {
+    const auto now = std::chrono::steady_clock::now();
+    // A stream: the last refresh found something and looks again, or this one comes soon
+    // after the last that found something. A lone message after a quiet spell is none, so
+    // no refresh follows it just to find nothing.
+    const bool stream = byTimer || now - m_lastShown < kScreenRefresh;
+    m_mailbox.Take(m_taken, stream);
+    const ReportMailbox::Contents& contents = m_taken;
+    m_lastRefresh = now;
+    if (!contents.Empty()) {
+        m_lastShown = now;
+        // The mailbox is watched now: what comes is not announced until the next refresh.
+        if (stream) m_refreshTimer.start(kScreenRefresh);
+    }
+    if (!contents.lines.Empty()) {
         const bool following = m_LogList.IsScrolledToBottom();
-        if (contents.lines.size() == static_cast<std::size_t>(kMaxLogLines)) {
-            m_LogList.ReplaceContent(contents.lines);
-        } else {
-            for (const std::string& line : contents.lines) {
-                m_LogList.InsertString(-1, line);
-                if (m_LogList.GetCount() > kMaxLogLines) m_LogList.DeleteString(0);
-            }
-        }
+        m_LogList.AppendKeeping(contents.lines, kMaxLogLines);
         if (following) m_LogList.ScrollToBottom();
     }
     // An answer to an earlier run is none of this one's.

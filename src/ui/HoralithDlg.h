@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -29,6 +30,7 @@ constexpr std::size_t kMailboxAnswers = 1 << 17;
 /// Lines and counts that arrive are put on screen together at most this often, so a
 /// stream of messages costs one repaint per interval instead of one per message.
 constexpr int kScreenRefreshMs = 50;
+constexpr std::chrono::milliseconds kScreenRefresh{kScreenRefreshMs};
 
 /// The program's working window and the endpoint's display sink. Query starts a run of
 /// Repeat ticks of a timer with the period Delay, each sending one request to every server
@@ -68,8 +70,12 @@ private:
     void OnGraph();
     /// Tells the graph's points of a tick that sent, and of the run's servers at the first.
     void PlotTick();
-    /// Puts the log lines and counts that arrived since the last refresh on screen.
-    void RefreshScreen();
+    /// Puts the log lines and counts that arrived since the last refresh on screen. While
+    /// they keep coming (`byTimer`: the last refresh found some and set the timer), the
+    /// refresh comes again by itself after an interval and the report need not say so.
+    void RefreshScreen(bool byTimer = false);
+    /// The report says it left something: on screen at once when the last refresh was at
+    /// least an interval ago, otherwise once the interval is over.
     void ScheduleRefresh();
     /// Has the refresh scheduled on the dialog's thread; from any thread.
     void RefreshSoon();
@@ -79,6 +85,8 @@ private:
     RunPlot m_plot;
     /// What the report left since the last refresh; before the endpoint, which fills it.
     ReportMailbox m_mailbox;
+    /// What the last refresh took from the mailbox; its room goes back and forth with the mailbox's.
+    ReportMailbox::Contents m_taken;
     CNTPSocket m_NTPSocket;
     QueryRun m_run;
     std::string m_strServer;  ///< the server text taken by the last Query
@@ -98,6 +106,9 @@ private:
     QIcon m_hIcon;
     /// A message was counted since the counters were last written.
     bool m_countersPending = false;
+    /// When the screen was last refreshed, and last refreshed with something new.
+    std::chrono::steady_clock::time_point m_lastRefresh{};
+    std::chrono::steady_clock::time_point m_lastShown{};
     /// Readable while a refresh has been asked for from the report's thread.
     WakeFd m_refreshWake;
     QSocketNotifier m_refreshNotifier;

@@ -51,6 +51,19 @@ void LogLines::Replace(const QStringList& lines) {
     emit dataChanged(index(0), index(m_count - 1), {Qt::DisplayRole});
 }
 
+void LogLines::Shift(const QStringList& lines) {
+    if (lines.isEmpty() || lines.size() >= m_count) return;
+    const int ring = static_cast<int>(m_slots.size());
+    for (const QString& line : lines) {
+        // The first row leaves; the new line goes into the slot after the last, which is
+        // the one just freed when the ring is as long as the list.
+        At(0) = Line{};
+        m_slots[static_cast<std::size_t>((m_first + m_count) % ring)] = Line{line, QSize()};
+        m_first = (m_first + 1) % ring;
+    }
+    emit dataChanged(index(0), index(m_count - 1), {Qt::DisplayRole});
+}
+
 QSize LogLines::MeasuredSize(int row) const { return At(row).size; }
 
 void LogLines::KeepSize(int row, QSize size) const { At(row).size = size; }

@@ -26,6 +26,10 @@ public:
     void Clear();
     /// Gives each row the text at its place in `lines`, which holds one for every row.
     void Replace(const QStringList& lines);
+    /// Moves every line up by as many rows as `lines` holds, fewer than there are rows,
+    /// dropping the first ones and placing `lines` in the rows freed at the end. The lines
+    /// that stay keep their measured sizes.
+    void Shift(const QStringList& lines);
 
     /// The size kept for row `row`, or an invalid size if it has not been measured.
     QSize MeasuredSize(int row) const;

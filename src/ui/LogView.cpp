@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QKeySequence>
+#include <QScrollBar>
 #include <algorithm>
 
 #include "ui/LogLineDelegate.h"
@@ -45,10 +46,13 @@ LogView::LogView(QWidget* parent) : QListView(parent), m_lines(new LogLines(this
     setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
+bool LogView::OnlyTextWouldChange() const {
+    return !selectionModel()->hasSelection() && !currentIndex().isValid() && !viewport()->underMouse() &&
+           state() == NoState;
+}
+
 void LogView::ReplaceLines(const QStringList& lines) {
-    const bool onlyTextChanges = lines.size() == m_lines->rowCount() && !selectionModel()->hasSelection() &&
-                                 !currentIndex().isValid() && !viewport()->underMouse() && state() == NoState;
-    if (onlyTextChanges) {
+    if (lines.size() == m_lines->rowCount() && OnlyTextWouldChange()) {
         // The sizes the lines were laid out with are those of the lines on screen.
         executeDelayedItemsLayout();
         m_lines->Replace(lines);
@@ -56,6 +60,14 @@ void LogView::ReplaceLines(const QStringList& lines) {
     }
     m_lines->Clear();
     for (const QString& line : lines) m_lines->Insert(m_lines->rowCount(), line);
+}
+
+bool LogView::ShiftLines(const QStringList& lines) {
+    const QScrollBar* bar = verticalScrollBar();
+    if (lines.size() >= m_lines->rowCount() || bar->value() < bar->maximum() || !OnlyTextWouldChange()) return false;
+    executeDelayedItemsLayout();
+    m_lines->Shift(lines);
+    return true;
 }
 
 QString LogView::SelectedLinesText() const {
@@ -73,17 +85,31 @@ void LogView::doItemsLayout() {
 }
 
 void LogView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
-    if (KeptTheirSizes(topLeft.row(), bottomRight.row()))
+    if (KeptTheLayout(topLeft.row(), bottomRight.row()))
         QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
     else
         QListView::dataChanged(topLeft, bottomRight, roles);
 }
 
-bool LogView::KeptTheirSizes(int first, int last) const {
+int LogView::Widest() const {
+    int widest = 0;
+    for (const QSize& size : m_laidOut) widest = std::max(widest, size.width());
+    return widest;
+}
+
+bool LogView::KeptTheLayout(int first, int last) {
     if (m_laidOut.size() != static_cast<std::size_t>(m_lines->rowCount())) return false;
+    std::vector<QSize> measured;
     for (int row = first; row <= last; ++row) {
         const QSize laidOut = m_laidOut[static_cast<std::size_t>(row)];
-        if (!laidOut.isValid() || sizeHintForIndex(m_lines->index(row)) != laidOut) return false;
+        const QSize size = sizeHintForIndex(m_lines->index(row));
+        if (!laidOut.isValid() || size.height() != laidOut.height()) return false;
+        measured.push_back(size);
     }
-    return true;
+    const int widest = Widest();
+    std::copy(measured.begin(), measured.end(), m_laidOut.begin() + first);
+    if (Widest() == widest) return true;
+    // The layout will be made again, and measure what it uses then.
+    m_laidOut.clear();
+    return false;
 }

@@ -3,51 +3,54 @@
 
 #include <utility>
 
-bool ReportMailbox::Empty() const {
-    return m_contents.lines.empty() && m_contents.received == 0 && m_contents.unsent == 0 &&
-           m_contents.answers.empty();
+ReportMailbox::ReportMailbox(std::size_t maxLines, std::size_t maxAnswers)
+    : m_maxLines(maxLines), m_maxAnswers(maxAnswers) {
+    m_contents.lines = LineRing(maxLines);
 }
 
-void ReportMailbox::PushLine(std::string line) {
-    m_contents.lines.push_back(std::move(line));
-    // Lines the log would push out again at once need not reach it.
-    if (m_contents.lines.size() > m_maxLines) m_contents.lines.pop_front();
+void ReportMailbox::PushLine(const std::string& line) {
+    // Lines the log would push out again at once need not reach it: the ring keeps the latest.
+    m_contents.lines.Push(line);
 }
 
 bool ReportMailbox::AddLine(std::string line) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const bool wasEmpty = Empty();
-    PushLine(std::move(line));
-    return wasEmpty;
+    const bool announce = ToAnnounce();
+    PushLine(line);
+    return announce;
 }
 
 bool ReportMailbox::AddMessage(const ReportedMessage& message) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const bool wasEmpty = Empty();
+    const bool announce = ToAnnounce();
     for (const std::string& line : message.lines) PushLine(line);
     ++m_contents.received;
     if (message.request.Answers() && m_contents.answers.size() < m_maxAnswers)
         m_contents.answers.push_back(Answer{message.request.run, message.request.server, message.figures});
-    return wasEmpty;
+    return announce;
 }
 
 bool ReportMailbox::AddCount(std::uint64_t messages) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const bool wasEmpty = Empty();
+    const bool announce = ToAnnounce();
     m_contents.received += messages;
-    return wasEmpty;
+    return announce;
 }
 
 bool ReportMailbox::AddUnsent() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const bool wasEmpty = Empty();
+    const bool announce = ToAnnounce();
     ++m_contents.unsent;
-    return wasEmpty;
+    return announce;
 }
 
-ReportMailbox::Contents ReportMailbox::Take() {
+void ReportMailbox::Take(Contents& into, bool watch) {
+    into.lines.Clear();
+    if (into.lines.Capacity() != m_maxLines) into.lines = LineRing(m_maxLines);
+    into.received = 0;
+    into.unsent = 0;
+    into.answers.clear();
     std::lock_guard<std::mutex> lock(m_mutex);
-    Contents taken;
-    std::swap(taken, m_contents);
-    return taken;
+    std::swap(into, m_contents);
+    m_watched = watch && !into.Empty();
 }

@@ -5,8 +5,10 @@
 #include <arpa/inet.h>
 #include <net/if.h>
 
+#include <random>
 #include <string>
 
+#include "platform/AddressText.h"
 #include "platform/NetAddress.h"
 
 namespace {
@@ -79,6 +81,30 @@ TEST(NetAddress, TakesWhatTheSystemFillsIn) {
     sockaddr unknown{};
     unknown.sa_family = AF_UNIX;
     EXPECT_FALSE(NetAddress::FromSockaddr(&unknown, sizeof unknown, address));
+}
+
+/// Every byte of each length of decimal number at each of the four places, and random
+/// addresses: the text is inet_ntop's.
+TEST(DottedAddress, IsWhatInetNtopWrites) {
+    const auto expected = [](DWORD address) {
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &address, text, sizeof text);
+        return std::string(text);
+    };
+    for (int place = 0; place < 4; ++place) {
+        for (const unsigned byte : {0U, 1U, 9U, 10U, 99U, 100U, 199U, 200U, 255U}) {
+            const unsigned shift = 8U * static_cast<unsigned>(place);
+            const DWORD address = htonl((0x0A141E28U & ~(0xFFU << shift)) | (byte << shift));
+            EXPECT_EQ(DottedAddress(address), expected(address)) << byte << " at " << place;
+        }
+    }
+    const unsigned seed = std::random_device{}();
+    std::mt19937 random(seed);
+    for (int i = 0; i < 100000; ++i) {
+        const auto address = static_cast<DWORD>(random());
+        ASSERT_EQ(DottedAddress(address), expected(address)) << "seed " << seed;
+        ASSERT_EQ(NetAddress::V4(address).Text(), expected(address)) << "seed " << seed;
+    }
 }
 
 }  // namespace

@@ -69,6 +69,30 @@ TEST(JsonString, EscapesAndReplacesWhatJsonCannotHold) {
     }
 }
 
+/// Plain runs are looked at eight bytes at a time: a byte to escape or to check as UTF-8 is
+/// found at every place in such a word and across two of them.
+TEST(JsonString, FindsWhatToEscapeAtEveryPlace) {
+    const std::string plain = "abcdefghijklmnopqrstuvwxyz0123";
+    const StringCase specials[] = {
+        {"quote", "\"", "\\\""},
+        {"backslash", "\\", "\\\\"},
+        {"control", "\x1f", "\\u001F"},
+        {"zero byte", std::string(1, '\0'), "\\u0000"},
+        {"delete", "\x7f", "\x7f"},
+        {"valid UTF-8", "\xC3\xBC", "\xC3\xBC"},
+        {"no UTF-8", "\xFF", "\xEF\xBF\xBD"},
+    };
+    for (const StringCase& special : specials) {
+        for (std::size_t at = 0; at <= plain.size(); ++at) {
+            const std::string before = plain.substr(0, at);
+            const std::string after = plain.substr(at);
+            EXPECT_EQ(JsonString(before + special.bytes + after), "\"" + before + special.json + after + "\"")
+                << special.what << " at " << at;
+        }
+    }
+    EXPECT_EQ(JsonString(plain), "\"" + plain + "\"");
+}
+
 TEST(JsonObject, NumbersReadBackExactlyAndNeverAsText) {
     const double tiny = std::ldexp(1.0, -128);
     const std::string json = JsonObject()
