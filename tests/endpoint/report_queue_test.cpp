@@ -59,10 +59,12 @@ TEST(ReportQueue, TheFirstEventAfterAQuietSpellWakesAtOnceAndAStreamPacesItself)
     ASSERT_TRUE(queue.TryPush(kEvent));
     queue.Wake();
     EXPECT_FALSE(Woken(queue)) << "the consumer has not gone to sleep until told";
-    queue.Wait(2);  // two at once: a stream; this wait ends a gap after the first wake-up
-    const auto woken = std::chrono::steady_clock::now();
+    // Two at once: a stream. The first wait ends a gap after the queue was made, the
+    // second a gap after the first ended, which is after `start`.
+    const auto start = std::chrono::steady_clock::now();
     queue.Wait(2);
-    EXPECT_GE(std::chrono::steady_clock::now() - woken, ReportQueue::kWakeGap - 100us);
+    queue.Wait(2);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, ReportQueue::kWakeGap);
     EXPECT_EQ(TakeAll(queue), 2u);
 }
 
