@@ -34,14 +34,16 @@ std::size_t ReportQueue::Room() const {
 }
 
 bool ReportQueue::Empty() const {
-    return m_popped.load(std::memory_order_relaxed) == m_pushed.load(std::memory_order_acquire);
+    return m_popped.load(std::memory_order_relaxed) == m_pushed.load(std::memory_order_seq_cst);
 }
 
 bool ReportQueue::TryPush(const EngineEvent& event) {
     const std::size_t pushed = m_pushed.load(std::memory_order_relaxed);
     if (pushed - m_popped.load(std::memory_order_acquire) == m_slots.size()) return false;
     m_slots[pushed & m_mask] = event;
-    m_pushed.store(pushed + 1, std::memory_order_release);
+    // Sequentially consistent, as the flag's store and load in Wait and Wake are: either the
+    // consumer sees this event before it sleeps or the producer sees that it sleeps.
+    m_pushed.store(pushed + 1, std::memory_order_seq_cst);
     return true;
 }
 
@@ -54,10 +56,7 @@ bool ReportQueue::TryPop(EngineEvent& event) {
 }
 
 void ReportQueue::Wake() {
-    // The events added before the flag is read: paired with the fence in Wait, either the
-    // consumer sees them before it sleeps or this sees that it sleeps.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (m_idle.load(std::memory_order_relaxed) && m_idle.exchange(false)) {
+    if (m_idle.load(std::memory_order_seq_cst) && m_idle.exchange(false)) {
         m_wake.Signal();
         return;
     }
@@ -80,8 +79,7 @@ void ReportQueue::Wait(std::size_t taken) {
         const auto left = m_woken + kWakeGap - steady_clock::now();
         m_timed = !WaitReadable(m_wake.Fd(), std::max<steady_clock::duration>(left, steady_clock::duration::zero()));
     } else {
-        m_idle.store(true, std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        m_idle.store(true, std::memory_order_seq_cst);
         if (Empty()) WaitReadable(m_wake.Fd(), std::chrono::nanoseconds(-1));
         m_idle.store(false, std::memory_order_relaxed);
         m_timed = false;
