@@ -153,7 +153,9 @@ TEST(dnscache, MemoryStaysFlatOverAMillionDistinctAddresses) {
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     // AddressSanitizer holds freed memory back on purpose, and ThreadSanitizer's own shadow
     // and access history grow with the run, so only a plain build says this.
-    EXPECT_LT(ResidentKilobytes() - filled, 1024) << "kB grown after the cache was full";
+    // A leak of even a few bytes per address would be several MB over the million; the
+    // allocator's own arenas for the workers' threads move by about a megabyte either way.
+    EXPECT_LT(ResidentKilobytes() - filled, 2048) << "kB grown after the cache was full";
 #else
     (void)filled;
 #endif
